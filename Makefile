@@ -1,0 +1,28 @@
+# Everything a fresh machine needs comes from these targets: packages, cross-built
+# dependencies (cached outside the clone), the Wine prefix template, the build.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DVDB_DEPS_FILE=$(CURDIR)/$(BUILD)/deps.cmake \
+              -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all deps build test demo clean
+
+all: build
+
+deps:
+	scripts/install-packages
+	mkdir -p $(BUILD)
+	scripts/build-deps $(BUILD)/deps.cmake
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+demo: build
+	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+
+namespace app {
+
+// The whole run from the entry point to the exit code: start-up, one branch, teardown.
+int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand);
+
+}  // namespace app

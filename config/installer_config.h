@@ -1,0 +1,51 @@
+#pragma once
+// The process-wide configuration: embedded texts and times, the chosen language and its
+// string table, the suite folder and the run flags. Written on the entry thread before other
+// threads start (later only by the language switch and the silent worker's construction,
+// both on the entry thread); read from anywhere afterwards.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "config/ini_document.h"
+
+namespace config {
+
+enum PayloadFlag : uint32_t {
+    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB
+    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB
+};
+
+class CInstallerConfig {
+public:
+    // Reads the embedded resources of module (null: the program) and chooses the language.
+    // False when the chosen language has no section (the program then ends with 101).
+    bool Load(HMODULE module = nullptr);
+
+    IniSection strings;      // the active language's texts
+    bool loadResult = false;
+    CIniDocument texts;      // FILE 502
+    CIniDocument times;      // FILE 506
+    std::wstring language;
+    std::wstring activeLanguage;
+    std::wstring suiteFolder;
+    std::wstring errorLink;
+    bool suiteInstalled = false;
+    bool silent = false;
+    bool showSuite = false;
+    bool essentialEdition = false;
+    uint32_t payloadFlags = 0;
+    std::wstring firstEngineTime = L"0";
+    std::wstring secondEngineTime = L"0";
+    std::wstring sourcePath;
+};
+
+// The one configuration object of the process.
+CInstallerConfig& Config();
+
+// Texts and numbers of the active language; absent keys give "" and 0.
+std::wstring GetString(const std::wstring& key);
+int GetInt(const std::wstring& key);
+
+}  // namespace config

@@ -1,0 +1,111 @@
+#pragma once
+// Move-only owners for Win32 handles. Each handle kind is one alias over a close policy, so
+// no code path closes a handle by hand and another forgets to.
+#include <windows.h>
+
+#include <utility>
+
+namespace fw {
+
+// Policy: `using Type`, `static Type Empty()`, `static void Close(Type)`.
+template <typename Policy>
+class UniqueHandle {
+public:
+    using T = typename Policy::Type;
+
+    UniqueHandle() = default;
+    explicit UniqueHandle(T value) : value_(value) {}
+    ~UniqueHandle() { reset(); }
+
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : value_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    T get() const { return value_; }
+    explicit operator bool() const { return value_ != Policy::Empty(); }
+
+    // Closes the current handle (if any) and takes ownership of value.
+    void reset(T value = Policy::Empty()) {
+        T old = std::exchange(value_, value);
+        if (old != Policy::Empty()) Policy::Close(old);
+    }
+    // Gives up ownership without closing.
+    T release() { return std::exchange(value_, Policy::Empty()); }
+    // Closes the current handle and returns the address for an out-parameter.
+    T* put() {
+        reset();
+        return &value_;
+    }
+
+private:
+    T value_ = Policy::Empty();
+};
+
+template <typename T, typename Closer, bool InvalidIsEmpty = false>
+struct HandlePolicy {
+    using Type = T;
+    static T Empty() {
+        if constexpr (InvalidIsEmpty) return INVALID_HANDLE_VALUE;
+        else return T();
+    }
+    static void Close(T value) { Closer()(value); }
+};
+
+struct CloseHandleCall { void operator()(HANDLE h) const { ::CloseHandle(h); } };
+struct FindCloseCall { void operator()(HANDLE h) const { ::FindClose(h); } };
+struct RegCloseCall { void operator()(HKEY h) const { ::RegCloseKey(h); } };
+struct FreeLibraryCall { void operator()(HMODULE h) const { ::FreeLibrary(h); } };
+struct DeleteObjectCall { void operator()(HGDIOBJ h) const { ::DeleteObject(h); } };
+struct DeleteDcCall { void operator()(HDC h) const { ::DeleteDC(h); } };
+struct DestroyWindowCall { void operator()(HWND h) const { ::DestroyWindow(h); } };
+struct DestroyIconCall { void operator()(HICON h) const { ::DestroyIcon(h); } };
+struct LocalFreeCall { void operator()(HLOCAL h) const { ::LocalFree(h); } };
+
+using UniqueHandleNull = UniqueHandle<HandlePolicy<HANDLE, CloseHandleCall>>;  // threads, events, mutexes, processes
+using UniqueFile = UniqueHandle<HandlePolicy<HANDLE, CloseHandleCall, true>>;
+using UniqueFind = UniqueHandle<HandlePolicy<HANDLE, FindCloseCall, true>>;
+using UniqueHkey = UniqueHandle<HandlePolicy<HKEY, RegCloseCall>>;
+using UniqueModule = UniqueHandle<HandlePolicy<HMODULE, FreeLibraryCall>>;
+using UniqueGdiObject = UniqueHandle<HandlePolicy<HGDIOBJ, DeleteObjectCall>>;
+using UniqueBitmap = UniqueHandle<HandlePolicy<HBITMAP, DeleteObjectCall>>;
+using UniqueFont = UniqueHandle<HandlePolicy<HFONT, DeleteObjectCall>>;
+using UniqueDc = UniqueHandle<HandlePolicy<HDC, DeleteDcCall>>;
+using UniqueWindow = UniqueHandle<HandlePolicy<HWND, DestroyWindowCall>>;
+using UniqueIcon = UniqueHandle<HandlePolicy<HICON, DestroyIconCall>>;
+using UniqueLocal = UniqueHandle<HandlePolicy<HLOCAL, LocalFreeCall>>;
+
+// Selects an object into a DC for the lifetime of the scope.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(::SelectObject(dc, object)) {}
+    ~ScopedSelect() { ::SelectObject(dc_, old_); }
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// Runs a callable at scope exit unless released.
+template <typename F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() {
+        if (armed_) f_();
+    }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    void release() { armed_ = false; }
+
+private:
+    F f_;
+    bool armed_ = true;
+};
+
+}  // namespace fw

@@ -1,0 +1,102 @@
+// Test driver that acts inside a Wine prefix's session, as a person or another program would.
+//
+//   wintool dialogs                     list top-level dialogs: hwnd, caption, texts of children
+//   wintool wait-dialog TEXT MS         wait until a dialog shows TEXT (exit 1 on time-out)
+//   wintool press TEXT ID               click button ID of the dialog that shows TEXT
+//   wintool hold-mutex NAME MS          hold a named mutex for MS milliseconds (prints "held")
+//
+// TEXT matches any part of the dialog's caption or of a child control's text.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, ARRAYSIZE(text));
+    return text;
+}
+
+BOOL CALLBACK CollectChildText(HWND child, LPARAM param) {
+    *reinterpret_cast<std::wstring*>(param) += L" | " + WindowText(child);
+    return TRUE;
+}
+
+std::wstring DialogTexts(HWND dialog) {
+    std::wstring texts = WindowText(dialog);
+    EnumChildWindows(dialog, CollectChildText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
+    wchar_t cls[64] = {};
+    GetClassNameW(window, cls, ARRAYSIZE(cls));
+    if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Dialogs() {
+    std::vector<HWND> found;
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND FindDialog(const wchar_t* text) {
+    for (HWND dialog : Dialogs())
+        if (DialogTexts(dialog).find(text) != std::wstring::npos) return dialog;
+    return nullptr;
+}
+
+void PrintUtf8(const std::wstring& line) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, &out[0], size, nullptr, nullptr);
+    std::printf("%s\n", out.c_str());
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring verb = argc > 1 ? argv[1] : L"";
+    if (verb == L"dialogs" && argc == 2) {
+        for (HWND dialog : Dialogs()) {
+            HWND owner = GetWindow(dialog, GW_OWNER);
+            wchar_t head[64];
+            _snwprintf(head, ARRAYSIZE(head), L"%p owner=%p: ", dialog, owner);
+            PrintUtf8(head + DialogTexts(dialog));
+        }
+        return 0;
+    }
+    if (verb == L"wait-dialog" && argc == 4) {
+        DWORD deadline = GetTickCount() + _wtoi(argv[3]);
+        while (!FindDialog(argv[2])) {
+            if (static_cast<int>(GetTickCount() - deadline) > 0) return 1;
+            Sleep(50);
+        }
+        return 0;
+    }
+    if (verb == L"press" && argc == 4) {
+        HWND dialog = FindDialog(argv[2]);
+        if (!dialog) return 1;
+        HWND button = GetDlgItem(dialog, _wtoi(argv[3]));
+        if (!button) return 1;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        return 0;
+    }
+    if (verb == L"hold-mutex" && argc == 4) {
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, argv[2]);
+        if (!mutex) return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        Sleep(_wtoi(argv[3]));
+        CloseHandle(mutex);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS\n");
+    return 2;
+}

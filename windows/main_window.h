@@ -1,0 +1,9 @@
+#pragma once
+// The interactive run's main window.
+namespace windows {
+
+// Creates the main window without a parent, shows it with showCommand and runs its message
+// loop; returns the loop's quit code.
+int RunMainWindow(int showCommand);
+
+}  // namespace windows
