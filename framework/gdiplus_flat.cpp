@@ -18,6 +18,9 @@ const GdiplusFlatApi* Gdiplus() {
         if (!module) return nullptr;
         Resolve(module, api.GdiplusStartup, "GdiplusStartup");
         Resolve(module, api.GdiplusShutdown, "GdiplusShutdown");
+        Resolve(module, api.GdipCreateBitmapFromStream, "GdipCreateBitmapFromStream");
+        Resolve(module, api.GdipCreateHBITMAPFromBitmap, "GdipCreateHBITMAPFromBitmap");
+        Resolve(module, api.GdipDisposeImage, "GdipDisposeImage");
         resolved = true;
     }
     return api.GdiplusStartup ? &api : nullptr;

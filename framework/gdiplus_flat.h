@@ -3,6 +3,7 @@
 // loaded from the system folder. The program never imports gdiplus.dll, so a system without
 // it still starts and can say so.
 #include <windows.h>
+#include <objidl.h>
 
 #include <cstdint>
 
@@ -15,9 +16,19 @@ struct GdiplusStartupInputFlat {
     BOOL SuppressExternalCodecs = FALSE;
 };
 
+// Opaque GDI+ objects; a GpBitmap is a GpImage.
+struct GpImage;
+using GpBitmap = GpImage;
+
+// Every entry returns a GDI+ status, 0 = Ok.
 struct GdiplusFlatApi {
     int(WINAPI* GdiplusStartup)(ULONG_PTR* token, const GdiplusStartupInputFlat* input, void* output) = nullptr;
     void(WINAPI* GdiplusShutdown)(ULONG_PTR token) = nullptr;
+    // The non-ICM variant: no colour management, so skin colours come out as drawn.
+    int(WINAPI* GdipCreateBitmapFromStream)(IStream* stream, GpBitmap** bitmap) = nullptr;
+    // A 32-bit DIB section with premultiplied alpha, composed over the ARGB background.
+    int(WINAPI* GdipCreateHBITMAPFromBitmap)(GpBitmap* bitmap, HBITMAP* out, uint32_t background) = nullptr;
+    int(WINAPI* GdipDisposeImage)(GpImage* image) = nullptr;
 };
 
 // The resolved entry points, or null when gdiplus.dll is not loaded in the process.

@@ -2,15 +2,10 @@
 
 #include <windows.h>
 
-#include "framework/run_log.h"
+#include "skin/som_skin.h"
 
 namespace skin {
 namespace {
-
-std::wstring& Face() {
-    static std::wstring face;
-    return face;
-}
 
 struct EnumState {
     bool found = false;
@@ -51,11 +46,8 @@ std::wstring ChooseInstalledFace(const std::wstring& faceList) {
     return L"System";
 }
 
-void SetupSkinFonts(const std::wstring& face) {
-    fw::LogStep(L"skin fonts: not built yet, face %ls kept", face.c_str());
-    Face() = face;
-}
+void SetupSkinFonts(const std::wstring& face) { Skin().BuildFonts(face); }
 
-const std::wstring& SkinFontFace() { return Face(); }
+const std::wstring& SkinFontFace() { return Skin().FontFace(); }
 
 }  // namespace skin

@@ -1,0 +1,60 @@
+#include "skin/png_resource.h"
+
+#include <objbase.h>
+
+#include <cstring>
+
+#include "framework/gdiplus_flat.h"
+
+namespace skin {
+namespace {
+
+struct GlobalFreeCall { void operator()(HGLOBAL h) const { ::GlobalFree(h); } };
+using UniqueGlobal = fw::UniqueHandle<fw::HandlePolicy<HGLOBAL, GlobalFreeCall>>;
+
+struct StreamRelease {
+    void operator()(IStream* s) const { s->Release(); }
+};
+using UniqueStream = fw::UniqueHandle<fw::HandlePolicy<IStream*, StreamRelease>>;
+
+// A private copy of the resource bytes: GDI+ may read the stream lazily, and the stream
+// must not free the block on release (the block is ours).
+UniqueGlobal CopyResource(HMODULE module, uint32_t id) {
+    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+    if (!info) return {};
+    HGLOBAL loaded = ::LoadResource(module, info);
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    DWORD size = ::SizeofResource(module, info);
+    if (!bytes || !size) return {};
+    UniqueGlobal block(::GlobalAlloc(GMEM_MOVEABLE, size));
+    if (!block) return {};
+    void* target = ::GlobalLock(block.get());
+    if (!target) return {};
+    std::memcpy(target, bytes, size);
+    ::GlobalUnlock(block.get());
+    return block;
+}
+
+}  // namespace
+
+fw::UniqueBitmap LoadPngResource(HMODULE module, uint32_t id) {
+    const fw::GdiplusFlatApi* gdiplus = fw::Gdiplus();
+    if (!gdiplus || !gdiplus->GdipCreateBitmapFromStream || !gdiplus->GdipCreateHBITMAPFromBitmap ||
+        !gdiplus->GdipDisposeImage)
+        return {};
+
+    UniqueGlobal block = CopyResource(module, id);
+    if (!block) return {};
+    UniqueStream stream;
+    if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, stream.put()))) return {};
+
+    fw::GpBitmap* image = nullptr;
+    if (gdiplus->GdipCreateBitmapFromStream(stream.get(), &image) != 0 || !image) return {};
+    HBITMAP bitmap = nullptr;
+    int status = gdiplus->GdipCreateHBITMAPFromBitmap(image, &bitmap, 0);  // ARGB 0: transparent black
+    gdiplus->GdipDisposeImage(image);
+    if (status != 0) return {};
+    return fw::UniqueBitmap(bitmap);
+}
+
+}  // namespace skin

@@ -1,0 +1,63 @@
+#include "skin/som_wnd.h"
+
+#include "skin/som_wnd_manager_iface.h"
+
+namespace skin {
+
+void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width, int height,
+                     uint32_t id, uint32_t style) {
+    user1_ = user1;
+    user2_ = user2;
+    style_ = style;
+    id_ = id;
+    rect_ = {x, y, x + width, y + height};
+    manager_ = manager;
+    if (manager_) manager_->AddWnd(this);
+    OnCreate();
+    OnMove(x, y);
+    OnSize(width, height);
+}
+
+bool CSomWnd::Show(int visible) {
+    bool was = IsVisible();
+    // Compared as 0/1 on purpose: Show(5) always repaints, which the progress bar relies on.
+    if (static_cast<uint32_t>(visible) == (style_ & kSomVisible)) return was;
+    SetStyleBit(kSomVisible, visible != 0);
+    if (manager_) manager_->InvalidateWnd(this, nullptr, true, 0);
+    return was;
+}
+
+bool CSomWnd::Enable(int enabled) {
+    bool was = IsEnabled();
+    if (static_cast<uint32_t>(enabled) == (was ? 1u : 0u)) return was;
+    SetStyleBit(kSomDisabled, enabled == 0);
+    Invalidate();
+    return was;
+}
+
+void CSomWnd::Invalidate(const RECT* partRect, int part) {
+    if (manager_) manager_->InvalidateWnd(this, partRect, false, part);
+}
+
+void CSomWnd::SetLeft(int x) {
+    if (manager_) manager_->SetWndPos(this, x, rect_.top);
+}
+
+void CSomWnd::Detach() {
+    style_ = 0;
+    id_ = 0;
+    rect_ = {};
+    manager_ = nullptr;
+    user1_ = user2_ = 0;
+}
+
+void CSomWnd::ResizeSelf(int width, int height) {
+    if (manager_) {
+        manager_->SetWndSize(this, width, height);
+    } else {
+        rect_.right = rect_.left + width;
+        rect_.bottom = rect_.top + height;
+    }
+}
+
+}  // namespace skin

@@ -1,0 +1,86 @@
+#pragma once
+// The base of every windowless control: a rectangle in its host's client area that paints
+// itself into the DC it is handed and answers the mouse messages its manager routes to it.
+// Points handed to the mouse slots are in control coordinates; Paint draws with (0, 0) at
+// the control's top-left corner. A control is not owned by its manager.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+namespace skin {
+
+class ISomWndManager;
+
+// Style bits of a control; higher bits mean nothing to the toolkit.
+constexpr uint32_t kSomVisible = 0x1;
+constexpr uint32_t kSomAutoSize = 0x2;    // resizes itself to its image or text
+constexpr uint32_t kSomDisabled = 0x4;    // not hit-tested, drawn disabled
+constexpr uint32_t kSomTransparent = 0x8; // the host background is painted under it first
+
+class CSomWnd {
+public:
+    CSomWnd() = default;
+    virtual ~CSomWnd() = default;
+    CSomWnd(const CSomWnd&) = delete;
+    CSomWnd& operator=(const CSomWnd&) = delete;
+
+    virtual void Destroy() { delete this; }
+    virtual void OnCreate() {}
+    virtual void OnDestroy() {}
+    virtual void OnTick() {}
+    virtual void OnMove(int x, int y) {}
+    virtual void OnSize(int width, int height) {}
+    // clipX: -1 = none; part: 0 = the whole control, else a control-defined piece.
+    virtual void Paint(HDC dc, int clipX, int part) = 0;
+    virtual void OnCaptureLost() {}
+    // True when the control set the cursor itself.
+    virtual bool OnSetCursor(POINT pt) { return false; }
+    // True when the control claims the press (an unclaimed press reaches the host).
+    virtual bool OnLButtonDown(POINT pt) { return false; }
+    virtual LRESULT OnLButtonUp(POINT pt) { return 0; }
+    virtual LRESULT OnLButtonDblClk(POINT pt) { return 0; }
+    virtual LRESULT OnMouseMove(POINT pt) { return 0; }
+    virtual void OnMouseEnter(POINT pt) {}
+    virtual void OnMouseLeave() {}
+    virtual void GetToolTipText(int subTool, NMTTDISPINFOW* info) {}
+
+    // Attaches the control: AddWnd, then OnCreate, OnMove (x, y), OnSize (width, height).
+    void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width, int height,
+                uint32_t id, uint32_t style);
+    // Both return the previous state; a change repaints the control (Show(false) repaints
+    // the host background over it).
+    bool Show(int visible);
+    bool Enable(int enabled);
+    void Invalidate(const RECT* partRect = nullptr, int part = 0);
+    void SetLeft(int x);
+    // Back to the unattached state; the manager calls it when its host window is destroyed.
+    void Detach();
+
+    uint32_t Style() const { return style_; }
+    uint32_t Id() const { return id_; }
+    const RECT& Rect() const { return rect_; }
+    int Width() const { return rect_.right - rect_.left; }
+    int Height() const { return rect_.bottom - rect_.top; }
+    ISomWndManager* Manager() const { return manager_; }
+    bool IsVisible() const { return (style_ & kSomVisible) != 0; }
+    bool IsEnabled() const { return (style_ & kSomDisabled) == 0; }
+    bool IsTransparent() const { return (style_ & kSomTransparent) != 0; }
+
+protected:
+    void SetStyleBit(uint32_t bit, bool on) { style_ = on ? (style_ | bit) : (style_ & ~bit); }
+    // Through the manager when attached, so that the host repaints; directly otherwise.
+    void ResizeSelf(int width, int height);
+
+private:
+    friend class CSomWndManager;  // moves and sizes controls
+
+    uint32_t style_ = 0;
+    uint32_t id_ = 0;
+    RECT rect_ = {};
+    ISomWndManager* manager_ = nullptr;
+    uint32_t user1_ = 0;
+    uint32_t user2_ = 0;
+};
+
+}  // namespace skin
