@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <ole2.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/command_line.h"
@@ -14,10 +16,13 @@
 #include "app/instance_guard.h"
 #include "app/silent_branch.h"
 #include "config/installer_config.h"
+#include "config/language.h"
+#include "config/suite_library.h"
 #include "config/suite_info.h"
 #include "framework/app_module.h"
 #include "framework/run_log.h"
 #include "install/interactive_worker.h"
+#include "install/suite_services.h"
 #include "skin/message_box.h"
 #include "skin/skin_fonts.h"
 #include "system/launch.h"
@@ -35,7 +40,18 @@ using config::GetString;
 
 constexpr wchar_t kInstallerWindowClass[] = L"QTarvoInstallerClass";
 
-void SetupSkinFontsForLanguage() { skin::SetupSkinFonts(skin::ChooseInstalledFace(GetString(L"font"))); }
+void SetupSkinFontsForLanguage() { skin::SetupSkinFonts(config::PickInterfaceFont(GetString(L"font"))); }
+
+// The configuration layer reaches the skin and the engine only through what is registered here.
+void RegisterLowerLayerHooks() {
+    config::SetSelfProtectionTrustQuery(install::QuerySelfProtectionTrust);
+    config::SetLanguageHooks({skin::ChooseInstalledFace, skin::SetupSkinFonts, [](const config::MessageBoxCaptionTexts& t) {
+                                  skin::MessageBoxCaptions captions;
+                                  captions.caption = t.caption;
+                                  std::copy(std::begin(t.buttons), std::end(t.buttons), std::begin(captions.buttons));
+                                  skin::SetMessageBoxCaptions(captions);
+                              }});
+}
 
 // The box shown when a guard is held by someone else; brings our other window forward.
 void ShowAlreadyRunningBox(const wchar_t* textKey, HWND owner) {
@@ -102,6 +118,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     OpenLogIfAsked(commandLine);
     fw::LogStep(L"start: %ls", ::GetCommandLineW());
 
+    RegisterLowerLayerHooks();
     config::DetectSuite();
     if (!Config().Load()) {
         fw::LogStep(L"language %ls has no section: exit %d", Config().language.c_str(), kExitNoLanguageSection);

@@ -1,16 +1,41 @@
 #pragma once
-// Whether a folder can take the installer's files.
+// Whether a folder can take the installer's files: the write test, the drive class and the
+// combined check with its result codes (the worker's and the silent run's codes).
+#include <windows.h>
+
 #include <string>
 
 namespace config {
 
-// Creates the folder if needed and writes a probe file into it.
+constexpr int kFolderUsable = 0;
+constexpr int kFolderBadPath = 101;      // null, shorter than 4 or longer than 259 characters
+constexpr int kFolderNotWritable = 108;  // cannot be created or written to
+constexpr int kFolderDiskFull = 111;     // 300,000,000 bytes or less free for the caller
+constexpr int kFolderNotLocalDisk = 112; // drive class other than 1
+
+// Bytes free at or below which a drive counts as full.
+constexpr ULONGLONG kMinimumFreeBytes = 300000000;
+
+// Creates the folder with its missing parents if needed, then writes a two-byte probe file
+// into it and deletes it. False when the folder cannot be made or the probe not written (a
+// probe that was created but not written is left behind).
 bool IsWritableFolder(const std::wstring& folder);
 
-// 1 local fixed disk (not USB/IEEE 1394), 2 removable, ... by the drive type of "X:\".
+// 1 local disk (not attached by USB or IEEE 1394, or its bus cannot be asked), also for
+// letters outside A-Z and unknown drives; 2 removable or a fixed disk on USB/IEEE 1394;
+// 3 network; 4 CD-ROM; 5 RAM disk. Lower-case letters count as upper-case.
 int GetDriveClass(wchar_t driveLetter);
 
-// 0 when path can take the work folder, else 101, 108, 111 or 112.
-int CheckFolderUsable(const std::wstring& path);
+// The decision alone: a drive type of GetDriveTypeW and, for fixed disks, whether the bus
+// query answered USB or IEEE 1394.
+int DriveClassFor(UINT driveType, bool attachedByUsbOr1394);
+
+// Whether the bus of "\\.\X:" is USB or IEEE 1394; false when the device cannot be asked.
+bool IsDriveOnUsbOr1394(wchar_t driveLetter);
+
+// kFolderUsable when path can take the work folder (it is created), else the first failing
+// code: kFolderBadPath, kFolderNotLocalDisk, kFolderDiskFull, kFolderNotWritable.
+int CheckFolderUsable(const wchar_t* path);
+inline int CheckFolderUsable(const std::wstring& path) { return CheckFolderUsable(path.c_str()); }
 
 }  // namespace config

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "config/installer_config.h"
+
 namespace config {
 namespace {
 
@@ -22,7 +24,42 @@ std::vector<std::wstring> SplitLanguageList(const std::wstring& list) {
     return items;
 }
 
+LanguageHooks g_hooks;
+std::wstring g_chosenFace = L"System";
+
 }  // namespace
+
+void SetLanguageHooks(const LanguageHooks& hooks) { g_hooks = hooks; }
+
+std::wstring PickInterfaceFont(const std::wstring& faceList) {
+    g_chosenFace = g_hooks.chooseInstalledFace ? g_hooks.chooseInstalledFace(faceList) : L"System";
+    return g_chosenFace;
+}
+
+const std::wstring& ChosenInterfaceFace() { return g_chosenFace; }
+
+void SetMessageBoxCaptions(const MessageBoxCaptionTexts& texts) {
+    if (g_hooks.setMessageBoxCaptions) g_hooks.setMessageBoxCaptions(texts);
+}
+
+bool SwitchLanguage(const std::wstring& code) {
+    CInstallerConfig& config = Config();
+    IniSection fresh;
+    if (!config.texts.SelectSection(code, fresh)) return false;
+    config.strings.clear();
+    config.activeLanguage = code;
+    config.strings = std::move(fresh);
+
+    const std::wstring face = PickInterfaceFont(GetString(L"font"));
+    if (g_hooks.rebuildFonts) g_hooks.rebuildFonts(face);
+
+    MessageBoxCaptionTexts captions;
+    captions.caption = GetString(L"title");
+    captions.buttons[IDOK] = GetString(L"IDOK");
+    captions.buttons[IDCANCEL] = GetString(L"IDCANCEL");
+    SetMessageBoxCaptions(captions);
+    return true;
+}
 
 std::wstring ChooseLanguageForInstalledSuite() { return L"en"; }
 

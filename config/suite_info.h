@@ -1,21 +1,27 @@
 #pragma once
-// What the program knows of the installed suite, filled once at start-up.
+// What the program knows of the installed suite, filled once at start-up on the entry thread
+// (before the configuration is loaded) and only read afterwards, from any thread.
 #include <string>
 
 namespace config {
 
 struct CSuiteInfo {
-    std::wstring suiteFolder;    // App Paths "Path" as stored
-    std::wstring machineId;
-    std::wstring suiteVersion;
-    std::wstring suiteLanguage;
-    std::wstring osDescription;
-    std::wstring suiteChannel;
+    std::wstring suiteFolder;    // App Paths "Path" as stored (at most 259 characters); "" when absent
+    std::wstring machineId;      // "" when unavailable
+    std::wstring suiteVersion;   // file version of ZaZaz.dll, "%d.%d.%d.%d"; "" when unreadable
+    std::wstring suiteLanguage;  // [UI] "language" of config.ini, default "en"; "" without the file
+    std::wstring osDescription;  // "major.minor-x86" or "-x64" (a 32-bit process on 64-bit Windows)
+    std::wstring suiteChannel;   // [UI] "channel" of config.ini, default ""; "" without the file
 };
 
 CSuiteInfo& SuiteInfo();
 
-// Fills SuiteInfo(); never fails, missing facts stay empty.
+// Fills SuiteInfo(); never fails, missing facts stay empty. Loads the suite's base library.
+// Each fact found is written to the step log.
 void DetectSuite();
+
+// The App Paths "Path" value as stored, read as the suite detection reads it (through the
+// process's own registry view, 519 bytes at most); "" when missing.
+std::wstring ReadStoredSuiteFolder();
 
 }  // namespace config
