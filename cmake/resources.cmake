@@ -2,6 +2,7 @@
 # mark, so they are converted at build time. The archive slots get an empty 7z archive
 # until scripts/pack fills them.
 set(VDB_RES_OUT "${CMAKE_BINARY_DIR}/generated/resources")
+file(MAKE_DIRECTORY "${VDB_RES_OUT}")
 set(VDB_RES_TOOL "${CMAKE_SOURCE_DIR}/scripts/resource-text.py")
 set(VDB_RES_OUTPUTS)
 foreach(name texts actions times)

@@ -35,8 +35,19 @@ def wine_env(prefix: Path) -> dict:
     return env
 
 
+def start_server(prefix: Path, linger_seconds=5):
+    """Starts the prefix's wineserver detached from our pipes (no-op when it runs).
+
+    Whichever wine command starts the server hands it its standard output; a caller that
+    reads that output to its end would then wait for the server to exit."""
+    subprocess.run(["wineserver", f"-p{linger_seconds}"], env=wine_env(prefix), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def run_wine(prefix: Path, args, timeout=120, **kwargs) -> subprocess.CompletedProcess:
-    return subprocess.run(["wine", *map(str, args)], env=wine_env(prefix), timeout=timeout, **kwargs)
+    start_server(prefix)
+    env = kwargs.pop("env", None) or wine_env(prefix)
+    return subprocess.run(["wine", *map(str, args)], env=env, timeout=timeout, **kwargs)
 
 
 def end_session(prefix: Path):

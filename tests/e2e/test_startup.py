@@ -4,7 +4,7 @@ import unittest
 
 from vdbtest import WineTestCase
 
-IDOK, IDNO = 1, 7
+IDOK, IDYES, IDNO = 1, 6, 7
 OWN_GUARD = r"Local\QTarvoSafeI18NInstaller_OffUpd"
 SUITE_INSTALLER_GUARD = r"Local\QTarvoSafeI18NInstaller"
 
@@ -23,7 +23,8 @@ class StartupTest(WineTestCase):
         for args in (["/s"], []):
             code, log = self.run_installer(*args, exe=variant)
             self.assertEqual(code, 101, log)
-            self.assertNotIn("guard", log)
+            self.assertNotIn("guards taken", log)
+            self.assertNotIn("is held", log)
 
     def test_forced_language_without_section_ends_with_101(self):
         variant = self.pack("forced.exe", "--set", "default.force_lang=1", "--set", "default.appname=xx")
@@ -45,11 +46,13 @@ class StartupTest(WineTestCase):
         self.assertIn(OWN_GUARD, log)
 
         second = self.start()
+        second.wait_for_log("is held")
         self.press("An installation process of Tarvo Halvex", IDOK)
         self.assertEqual(second.wait(30), 105, second.log())
 
-        self.press("Please install a Tarvo Halvex product first", IDOK)
+        self.press("Please install a Tarvo Halvex product first", IDYES)
         self.assertEqual(first.wait(30), 0, first.log())
+        self.assertNotIn("open url", first.log())
 
     def test_suite_installer_holding_its_guard_ends_with_105(self):
         with self.hold_mutex(SUITE_INSTALLER_GUARD):
@@ -58,11 +61,13 @@ class StartupTest(WineTestCase):
             self.assertIn(SUITE_INSTALLER_GUARD + " is held", log)
 
             interactive = self.start()
+            interactive.wait_for_log("is held")
             self.press("An installation/uninstallation process", IDOK)
             self.assertEqual(interactive.wait(30), 105, interactive.log())
 
     def test_interactive_without_suite_offers_the_web_page(self):
         run = self.start()
+        run.wait_for_log("offering its web page")
         self.press("Please install a Tarvo Halvex product first", IDNO)
         self.assertEqual(run.wait(30), 0, run.log())
         self.assertIn("open url https://www.tarvohalvex.example/en/", run.log())

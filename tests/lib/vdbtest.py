@@ -74,7 +74,10 @@ class WineTestCase(unittest.TestCase):
         """Starts the installer (or a variant) with a step log of its own."""
         log = self.work / f"run{len(self.runs)}.log"
         argv = ["wine", str(exe or self.installer_path()), *map(str, args), "/log:" + win(log)]
-        process = subprocess.Popen(argv, env=env or self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        vdbwine.start_server(self.prefix)
+        with open(log.with_suffix(".out"), "wb") as output:
+            process = subprocess.Popen(argv, env=env or self.env(), stdin=subprocess.DEVNULL, stdout=output,
+                                       stderr=subprocess.STDOUT)
         run = Run(process, log)
         self.runs.append(run)
         return run
@@ -93,8 +96,8 @@ class WineTestCase(unittest.TestCase):
         return INSTALLER
 
     def tool(self, *args, timeout=60) -> subprocess.CompletedProcess:
-        return subprocess.run(["wine", str(BIN_DIR / "wintool.exe"), *map(str, args)], env=self.env(),
-                              timeout=timeout, capture_output=True, text=True)
+        return vdbwine.run_wine(self.prefix, [BIN_DIR / "wintool.exe", *args], timeout=timeout,
+                                capture_output=True, text=True, env=self.env())
 
     def press(self, dialog_text, button_id, timeout_ms=20000):
         self.assertEqual(self.tool("wait-dialog", dialog_text, timeout_ms).returncode, 0,
@@ -104,14 +107,16 @@ class WineTestCase(unittest.TestCase):
     @contextlib.contextmanager
     def hold_mutex(self, name):
         """Holds a named mutex from another process of the prefix's session."""
+        vdbwine.start_server(self.prefix)
         holder = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), "hold-mutex", name, "120000"],
-                                  env=self.env(), stdout=subprocess.PIPE, text=True)
+                                  env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
         try:
             self.assertEqual(holder.stdout.readline().strip(), "held")
             yield
         finally:
             holder.kill()
             holder.wait()
+            holder.stdout.close()
 
     def dialogs(self) -> str:
         return self.tool("dialogs").stdout

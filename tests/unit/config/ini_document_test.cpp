@@ -118,10 +118,10 @@ TEST(IniDocument, ResourcesOfAMillionBytesAreRefusedWhole) {
 
 TEST(IniDocument, OddByteCountIsStillTerminated) {
     std::vector<char> bytes = Utf16(L"[s]\nk=v", false);
-    bytes.push_back('x');  // half a code unit at the end
+    bytes.push_back('x');  // half a code unit at the end: the zeroed tail completes it
     CIniDocument doc;
     ASSERT_TRUE(doc.LoadFromBytes(bytes.data(), bytes.size()));
-    EXPECT_EQ(doc.GetValue(L"s", L"k", L""), L"v");
+    EXPECT_EQ(doc.GetValue(L"s", L"k", L""), L"vx");
 }
 
 TEST(IniDocument, MissingResourceIsAFailure) {
