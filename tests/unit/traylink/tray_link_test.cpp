@@ -91,7 +91,9 @@ TEST_F(TrayLinkTest, SilentTrayServiceCostsOneTimeoutPerRequest) {
 
 qtray::QTrayClientClient ConnectToCallbackPipe(std::shared_ptr<apache::thrift::transport::TTransport>& transport) {
     using namespace apache::thrift;
-    auto pipe = std::make_shared<transport::TPipe>(ToUtf8(CallbackPipeName(SystemVolumeSerial(), ::GetCurrentProcessId())));
+    const std::wstring name = CallbackPipeName(SystemVolumeSerial(), ::GetCurrentProcessId());
+    for (int wait = 0; wait < 50 && !::WaitNamedPipeW(name.c_str(), 100); ++wait) ::Sleep(20);  // server thread starting
+    auto pipe = std::make_shared<transport::TPipe>(ToUtf8(name));
     transport = std::make_shared<transport::TBufferedTransport>(pipe);
     transport->open();
     return qtray::QTrayClientClient(std::make_shared<protocol::TBinaryProtocol>(transport));

@@ -1,0 +1,12 @@
+#pragma once
+// The tray interface carries UTF-8 text, and one UTF-16 field as raw bytes.
+#include <string>
+
+namespace traylink {
+
+std::string ToUtf8(const std::wstring& text);
+
+// The UTF-16LE bytes of text including its terminating zero code unit.
+std::string Utf16LeBytesWithTerminator(const std::wstring& text);
+
+}  // namespace traylink
