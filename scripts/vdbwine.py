@@ -1,6 +1,7 @@
 """Shared by the project's scripts and tests: running Windows programs under Wine."""
 import os
 import subprocess
+import tempfile
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
@@ -44,10 +45,23 @@ def start_server(prefix: Path, linger_seconds=5):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def run_wine(prefix: Path, args, timeout=120, **kwargs) -> subprocess.CompletedProcess:
+def run_wine(prefix: Path, args, timeout=120, capture_output=False, text=False, env=None) -> subprocess.CompletedProcess:
+    """Runs a Windows program to its end. Output is captured through files, not pipes: the
+    Wine session's own processes inherit the program's handles and would hold a pipe open
+    until the session ends."""
     start_server(prefix)
-    env = kwargs.pop("env", None) or wine_env(prefix)
-    return subprocess.run(["wine", *map(str, args)], env=env, timeout=timeout, **kwargs)
+    argv = ["wine", *map(str, args)]
+    if not capture_output:
+        return subprocess.run(argv, env=env or wine_env(prefix), timeout=timeout, stdin=subprocess.DEVNULL)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(argv, env=env or wine_env(prefix), timeout=timeout, stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=err)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
+    if text:
+        stdout, stderr = stdout.decode("utf-8", "replace"), stderr.decode("utf-8", "replace")
+    return subprocess.CompletedProcess(argv, result.returncode, stdout, stderr)
 
 
 def end_session(prefix: Path):
