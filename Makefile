@@ -2,6 +2,8 @@
 # dependencies (cached outside the clone), the Wine prefix template, the build.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Most of a test waits on Wine, so twice as many tests as cores keep the machine busy.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DVDB_DEPS_FILE=$(CURDIR)/$(BUILD)/deps.cmake \
               -DCMAKE_BUILD_TYPE=Release
 
@@ -19,7 +21,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(TEST_JOBS) --output-on-failure
 
 demo: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo $(BUILD)
