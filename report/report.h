@@ -1,14 +1,20 @@
 #pragma once
-// Reports to the suite's report server.
+// Reports to the suite's report server and the damaged-files prompt: what the start-up, the
+// windows and the guarded launches call. Every report is best effort: nothing is shown and no
+// failure is passed on.
 #include <string>
 
 namespace report {
 
-// Sends the installation result report (0 = success) and waits for it, bounded.
+// Sends the installation result report for code (0 = success) and waits for it up to 10 s. A
+// code without a page to request (no settings file for a success, an empty err_link for an
+// error) sends nothing. Call from the entry thread.
 void SendResultReport(int code);
 
-// The refusal handler of guarded launches: asks whether to fetch the suite again and reports
-// the answer.
+// The refusal handler of guarded launches: asks (system message box, in the suite's language)
+// whether to fetch the suite again, opens the download page on Yes, and reports the refused
+// file's name with the answer unless the user left the experience programme. A silent run
+// shows no box and takes the answer No.
 void ShowDamagedFilesPrompt(const std::wstring& file);
 
 }  // namespace report

@@ -85,8 +85,10 @@ void LoopbackHttpServer::OnRequest(Connection& connection) {
             ::shutdown(connection.socket, SD_SEND);
             break;
         case Answer::kTrickle:
+            // A first piece large enough for the client's type sniffing, so that it reports
+            // progress from then on, then one byte every kTrickleIntervalMs.
             SendAll(connection.socket, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n"
-                                       "Connection: close\r\n\r\n");
+                                       "Connection: close\r\n\r\n" + std::string(1024, 'x'));
             break;
         case Answer::kNever:
             break;

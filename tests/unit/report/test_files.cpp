@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 

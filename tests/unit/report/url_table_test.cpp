@@ -106,9 +106,7 @@ TEST_F(UrlTableTest, ASettingsFileThatIsNoModuleIsIgnored) {
     EXPECT_TRUE(table.Entry(10).empty());
 }
 
-TEST_F(UrlTableTest, AnUntrustedLocalisationLibraryIsNeverLoaded) {
-    // Were it loaded, this would fail differently; the trust check must be asked first and
-    // its refusal must send the lookup to the default folder.
+TEST_F(UrlTableTest, TheLocalisationLibraryIsAskedOnlyAfterTheTrustCheck) {
     std::wstring library = suite.Make(L"i18n.dll");
     ASSERT_TRUE(WriteTextFile(library, "MZ untrusted"));
     std::wstring file = DefaultSettingsFile();
