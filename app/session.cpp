@@ -165,7 +165,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Init(instance);
     traylink::StartTrayLink();
 
-    int result = silent ? RunSilentBranch() : RunInteractiveBranch(showCommand);
+    int result = silent ? RunSilentBranch(ownGuard) : RunInteractiveBranch(showCommand);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();

@@ -1,18 +1,123 @@
 #include "app/silent_branch.h"
 
+#include <shlwapi.h>
+
+#include <string>
+
 #include "app/exit_codes.h"
+#include "app/instance_guard.h"
+#include "config/folder_checks.h"
 #include "config/installer_config.h"
+#include "config/suite_library.h"
+#include "config/suite_tray_path.h"
 #include "framework/run_log.h"
+#include "install/engine_database.h"
+#include "install/install_proc.h"
+#include "report/report.h"
+#include "system/os_version.h"
+#include "windows/finish_update.h"
+#include "windows/silent_notifier.h"
 
 namespace app {
+namespace {
 
-int RunSilentBranch() {
-    if (!config::Config().suiteInstalled) {
-        fw::LogStep(L"silent: suite not installed");
+using config::Config;
+
+constexpr wchar_t kSuiteCopyName[] = L"VdbUpd.exe";
+constexpr ULONGLONG kMinimumFreeBytes = 300000000;
+
+std::wstring OwnPath() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::wstring SuiteCopyPath() {
+    wchar_t path[MAX_PATH] = {};
+    if (!::PathCombineW(path, Config().suiteFolder.c_str(), kSuiteCopyName)) return {};
+    return path;
+}
+
+bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
+
+// The first failing check decides; 0 when the run may go on.
+int RunPreChecks() {
+    const std::wstring& suite = Config().suiteFolder;
+    if (GuardExists(kSuiteSetupGuardName)) return kExitSuiteInstallerRunning;
+    if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return kExitDatabaseNewer;
+    if (!IsSupportedWindows()) return kExitOldWindows;
+    if (!config::IsWritableFolder(suite)) return kExitSuiteFolderNotWritable;
+    if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return kExitNotLocalDisk;
+    const wchar_t root[] = {suite[0], L':', L'\\', 0};
+    ULARGE_INTEGER freeToCaller = {};
+    if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) && freeToCaller.QuadPart <= kMinimumFreeBytes)
+        return kExitLowDiskSpace;
+    return kExitOk;
+}
+
+// Not the suite's own copy: unpack the hand-over package for it and stop.
+int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
+    std::wstring package;
+    if (!worker.ExtractInstallerPackage(package)) {
+        fw::LogStep(L"silent: hand-over package cannot be prepared: exit %d", kExitCannotPrepare);
+        return kExitCannotPrepare;
+    }
+    fw::LogStep(L"silent: hand-over package prepared in %ls", package.c_str());
+    const std::wstring tray = config::ReadSuiteTrayPath();
+    if (!tray.empty() && ::PathFileExistsW(tray.c_str()) && config::CheckSuiteSignature(tray)) {
+        // The suite's tray starts its own copy, which must be able to take the guard.
+        ownGuard.reset();
+        fw::LogStep(L"silent: guard released for the suite's copy");
+    }
+    return kExitHandedOver;
+}
+
+int InstallSilently(install::CInstallProc& worker) {
+    const std::wstring& source = Config().sourcePath;
+    windows::CSilentMsgHanlder notifier;
+    const bool sourceExists = !source.empty() && ::PathFileExistsW(source.c_str());
+    worker.SilentInstall(source, notifier);
+    notifier.Destroy();
+    if (sourceExists && worker.ResultCode() == 0) {
+        windows::FinishUpdate(nullptr);
+        return kExitOk;
+    }
+    return worker.ResultCode();
+}
+
+}  // namespace
+
+int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
+    if (!Config().suiteInstalled) {
+        fw::LogStep(L"silent: suite not installed: exit %d", kExitSuiteNotInstalled);
         return kExitSuiteNotInstalled;
     }
-    fw::LogStep(L"silent: installation worker not built yet");
-    return kExitCannotPrepare;
+    const std::wstring ownPath = OwnPath();
+    const std::wstring suiteCopy = SuiteCopyPath();
+
+    install::CInstallProc worker;
+    if (worker.ResultCode() != 0) {
+        fw::LogStep(L"silent: no work folder: exit %d", worker.ResultCode());
+        return worker.ResultCode();
+    }
+    if (suiteCopy.empty() || ::lstrcmpiW(ownPath.c_str(), suiteCopy.c_str()) != 0) {
+        fw::LogStep(L"silent: running as %ls, not as %ls", ownPath.c_str(), suiteCopy.c_str());
+        return HandOver(worker, ownGuard);
+    }
+
+    int result = RunPreChecks();
+    if (result != kExitOk)
+        fw::LogStep(L"silent: pre-check failed: %d", result);
+    else
+        result = InstallSilently(worker);
+
+    if (result != kExitOk) {
+        fw::LogStep(L"silent: reporting %d", result);
+        report::SendResultReport(result);
+    }
+    worker.CleanupWorkFolder();
+    fw::LogStep(L"silent: exit %d", result);
+    return result;
 }
 
 }  // namespace app

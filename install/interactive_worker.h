@@ -1,11 +1,15 @@
 #pragma once
 // The interactive run's process-wide installation worker.
+#include "install/install_proc.h"
+
 namespace install {
 
 // Creates the worker and starts its thread on first use; false when it cannot (the caller
-// then ends the process with 333).
+// then ends the process with 333). Entry thread.
 bool StartInteractiveWorker();
-// Teardown: stops the thread (no time limit) and cleans the work folder.
+// The worker made by StartInteractiveWorker; null before.
+CInstallProc* InteractiveWorker();
+// Teardown: ends the thread (bounded wait) and cleans the work folder.
 void StopInteractiveWorker();
 
 }  // namespace install

@@ -1,0 +1,141 @@
+#pragma once
+// A class's own thread with a message-only window on it: the owner posts commands to the
+// window (or WM_QUIT to the thread) and the object handles them on that thread, one at a
+// time, in its message map.
+//
+// T names the window class, so each worker kind registers its own. The thread does:
+// CoInitialize, create the window (its WM_CREATE already reaches ProcessWindowMessage),
+// OnThreadInit, the message loop until WM_QUIT, OnThreadExit, DestroyWindow, CoUninitialize.
+// A derived class must call StopThread in its own destructor: the thread calls its virtual
+// functions, which no longer exist once the base destructor runs.
+#include <windows.h>
+#include <objbase.h>
+
+#include <atomic>
+#include <string>
+
+#include "framework/unique_handle.h"
+
+namespace fw {
+
+template <typename T>
+class CSomWorkerThread {
+public:
+    CSomWorkerThread() = default;
+    CSomWorkerThread(const CSomWorkerThread&) = delete;
+    CSomWorkerThread& operator=(const CSomWorkerThread&) = delete;
+
+    // The message map: true when handled, with the answer in result. Runs on the worker
+    // thread (WM_CREATE included).
+    virtual bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+    virtual ~CSomWorkerThread() { StopThread(INFINITE); }
+    virtual WNDPROC GetWindowProc() { return &WindowProc; }
+    virtual void OnFinalMessage(HWND) {}
+    // On the worker thread after the window exists; false ends the thread.
+    virtual bool OnThreadInit() { return true; }
+    // On the worker thread after the message loop ended, before the window goes.
+    virtual void OnThreadExit() {}
+
+    // Starts the thread (default stack); false when it cannot be created.
+    bool StartThread() {
+        if (thread_) return true;
+        DWORD id = 0;
+        thread_.reset(::CreateThread(nullptr, 0, &ThreadProc, this, 0, &id));
+        if (!thread_) return false;
+        threadId_ = id;
+        return true;
+    }
+
+    // Asks the thread to end and waits up to timeoutMs; the handle is closed either way.
+    // False when the thread was still running at the time-out.
+    bool StopThread(DWORD timeoutMs) {
+        if (!thread_) return true;
+        bool ended = true;
+        if (::WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT) {
+            if (!::PostThreadMessageW(threadId_, WM_QUIT, 0, 0)) {
+                // The thread may not have its queue yet.
+                ::Sleep(100);
+                ::PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+            }
+            ended = ::WaitForSingleObject(thread_.get(), timeoutMs) == WAIT_OBJECT_0;
+        }
+        thread_.reset();
+        threadId_ = 0;
+        return ended;
+    }
+
+    bool IsThreadRunning() const { return thread_ && ::WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT; }
+    DWORD ThreadId() const { return threadId_; }
+    // The message-only window; null before the thread made it and after it ended.
+    HWND Window() const { return window_; }
+
+protected:
+    // The message map may clear it to let the default procedure see a message it looked at.
+    bool handled_ = true;
+
+private:
+    static const wchar_t* ClassName() {
+        static const std::wstring name = L"SomWorker_" + std::to_wstring(reinterpret_cast<UINT_PTR>(&ClassName));
+        return name.c_str();
+    }
+
+    bool CreateMessageWindow() {
+        WNDCLASSEXW wc = {sizeof(wc)};
+        wc.lpfnWndProc = GetWindowProc();
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = ClassName();
+        ::RegisterClassExW(&wc);  // fails harmlessly when a second worker of T registered it
+        return ::CreateWindowExW(0, ClassName(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this) !=
+               nullptr;
+    }
+
+    static DWORD WINAPI ThreadProc(void* param) {
+        auto* self = static_cast<CSomWorkerThread*>(param);
+        ::CoInitialize(nullptr);
+        if (self->CreateMessageWindow() && self->OnThreadInit()) {
+            MSG msg;
+            for (;;) {
+                BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+                if (got == 0) break;
+                if (got == -1) continue;
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            self->OnThreadExit();
+        }
+        if (HWND window = self->window_) ::DestroyWindow(window);
+        ::CoUninitialize();
+        return 0;
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            static_cast<CSomWorkerThread*>(create->lpCreateParams)->window_ = window;
+        }
+        auto* self = reinterpret_cast<CSomWorkerThread*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+
+        // Saved and restored so that a handler that dispatches nested messages keeps its flag.
+        const bool savedHandled = self->handled_;
+        self->handled_ = true;
+        LRESULT result = 0;
+        const bool handled = self->ProcessWindowMessage(window, message, wParam, lParam, result) && self->handled_;
+        self->handled_ = savedHandled;
+        if (!handled) result = ::DefWindowProcW(window, message, wParam, lParam);
+        if (message == WM_NCDESTROY) {
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            self->window_ = nullptr;
+            self->OnFinalMessage(window);
+        }
+        return result;
+    }
+
+    // Written on the worker thread, read by the owner when it posts.
+    std::atomic<HWND> window_{nullptr};
+    UniqueHandleNull thread_;
+    DWORD threadId_ = 0;
+};
+
+}  // namespace fw

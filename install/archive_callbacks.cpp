@@ -1,0 +1,242 @@
+#include "install/archive_callbacks.h"
+
+#include <cstdio>
+
+#include "framework/run_log.h"
+#include "framework/unique_handle.h"
+#include "install/folder_tree.h"
+#include "install/item_path.h"
+
+namespace install {
+namespace {
+
+// 7-Zip keeps POSIX mode bits in the high word of archives made on POSIX systems.
+constexpr UINT32 kUnixExtensionAttribute = 0x8000;
+
+void PrintExtracting(const std::wstring& itemPath) {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!out || out == INVALID_HANDLE_VALUE) return;
+    const std::wstring line = L"Extracting file: " + itemPath + L"\n";
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(size, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &bytes[0], size, nullptr, nullptr);
+    DWORD written = 0;
+    ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Clears prop whether or not the read succeeded.
+class ScopedPropVariant {
+public:
+    ScopedPropVariant() { ::PropVariantInit(&value_); }
+    ~ScopedPropVariant() { ::PropVariantClear(&value_); }
+    ScopedPropVariant(const ScopedPropVariant&) = delete;
+    ScopedPropVariant& operator=(const ScopedPropVariant&) = delete;
+    PROPVARIANT* get() { return &value_; }
+    const PROPVARIANT& operator*() const { return value_; }
+
+private:
+    PROPVARIANT value_;
+};
+
+HRESULT NoPassword(BSTR* password) {
+    if (password) *password = nullptr;
+    return E_ABORT;
+}
+
+}  // namespace
+
+// --- CArchiveOpenCallback ------------------------------------------------------------------
+
+HRESULT CArchiveOpenCallback::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!::IsEqualGUID(iid, IID_IUnknown) && !::IsEqualGUID(iid, sz::kIidCryptoGetTextPassword))
+        return E_NOINTERFACE;
+    *out = static_cast<sz::ICryptoGetTextPassword*>(this);
+    AddRef();
+    return S_OK;
+}
+ULONG CArchiveOpenCallback::AddRef() { return ::InterlockedIncrement(&refs_); }
+ULONG CArchiveOpenCallback::Release() {
+    LONG left = ::InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return left;
+}
+HRESULT CArchiveOpenCallback::SetTotal(const UINT64*, const UINT64*) { return S_OK; }
+HRESULT CArchiveOpenCallback::SetCompleted(const UINT64*, const UINT64*) { return S_OK; }
+HRESULT CArchiveOpenCallback::CryptoGetTextPassword(BSTR* password) { return NoPassword(password); }
+
+// --- CArchiveExtractCallback ---------------------------------------------------------------
+
+void CArchiveExtractCallback::Init(sz::IInArchive* archive, const std::wstring& outputFolder,
+                                   IExtractCallback* progress) {
+    errorCount_ = 0;
+    refusedItem_ = false;
+    archive->AddRef();
+    archive_ = ComPtr<sz::IInArchive>(archive);
+    outputFolder_ = outputFolder;
+    if (outputFolder_.empty() || outputFolder_.back() != L'\\') outputFolder_ += L'\\';
+    progress_ = progress;
+}
+
+HRESULT CArchiveExtractCallback::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (::IsEqualGUID(iid, sz::kIidCryptoGetTextPassword))
+        *out = static_cast<sz::ICryptoGetTextPassword*>(this);
+    else if (::IsEqualGUID(iid, IID_IUnknown) || ::IsEqualGUID(iid, sz::kIidArchiveExtractCallback) ||
+             ::IsEqualGUID(iid, sz::kIidProgress))
+        *out = static_cast<sz::IArchiveExtractCallback*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+ULONG CArchiveExtractCallback::AddRef() { return ::InterlockedIncrement(&refs_); }
+ULONG CArchiveExtractCallback::Release() {
+    LONG left = ::InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return left;
+}
+HRESULT CArchiveExtractCallback::SetTotal(UINT64) { return S_OK; }
+HRESULT CArchiveExtractCallback::SetCompleted(const UINT64*) { return S_OK; }
+HRESULT CArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) { return NoPassword(password); }
+
+UINT32 CArchiveExtractCallback::ItemCount() {
+    UINT32 count = 0;
+    archive_->GetNumberOfItems(&count);
+    return count;
+}
+
+HRESULT CArchiveExtractCallback::ReadItemInfo(UINT32 index) {
+    item_ = ItemInfo();
+    {
+        ScopedPropVariant attributes;
+        if (archive_->GetProperty(index, sz::kpidAttrib, attributes.get()) != S_OK) return E_FAIL;
+        if ((*attributes).vt == VT_UI4) {
+            item_.attributes = (*attributes).ulVal;
+            item_.attributesDefined = true;
+        } else if ((*attributes).vt != VT_EMPTY) {
+            return E_FAIL;
+        }
+    }
+    {
+        ScopedPropVariant isFolder;
+        if (archive_->GetProperty(index, sz::kpidIsDir, isFolder.get()) != S_OK) return E_FAIL;
+        if ((*isFolder).vt == VT_BOOL)
+            item_.isFolder = (*isFolder).boolVal != VARIANT_FALSE;
+        else if ((*isFolder).vt != VT_EMPTY)
+            return E_FAIL;
+    }
+    ScopedPropVariant modified;
+    if (archive_->GetProperty(index, sz::kpidMTime, modified.get()) != S_OK) return E_FAIL;
+    if ((*modified).vt == VT_FILETIME) {
+        item_.modified = (*modified).filetime;
+        item_.timeDefined = true;
+    } else if ((*modified).vt != VT_EMPTY) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStream** outStream, INT32 askMode) {
+    if (!outStream) return E_POINTER;
+    *outStream = nullptr;
+    outStream_.reset();
+    index_ = index;
+    lastAnswer_ = kSkipItem;  // nothing is written unless this item is asked about below
+
+    {
+        ScopedPropVariant path;
+        if (archive_->GetProperty(index, sz::kpidPath, path.get()) != S_OK) return E_FAIL;
+        if ((*path).vt == VT_EMPTY)
+            itemPath_ = L"[Content]";
+        else if ((*path).vt == VT_BSTR)
+            itemPath_ = NormalizeItemPath((*path).bstrVal ? (*path).bstrVal : L"");
+        else
+            return E_FAIL;
+    }
+    if (!IsContainedItemPath(itemPath_)) {
+        // Joined verbatim it would be written, and later placed, outside the target folder.
+        refusedItem_ = true;
+        fw::LogStep(L"archive item %u refused: path \"%ls\" leaves the extraction folder", index, itemPath_.c_str());
+        return E_ABORT;
+    }
+    if (askMode != sz::kAskExtract) return S_OK;
+
+    if (ReadItemInfo(index) != S_OK) return E_FAIL;
+    const UINT32 count = ItemCount();
+    if (progress_) {
+        lastAnswer_ = AskExtractItem(count);
+        if (lastAnswer_ == kSkipItem) return S_OK;
+        if (lastAnswer_ == kAbortExtraction) return E_ABORT;
+    }
+
+    const size_t slash = itemPath_.find_last_of(L'\\');
+    if (slash != std::wstring::npos) CreateComplexDir(outputFolder_ + itemPath_.substr(0, slash));
+    outputPath_ = outputFolder_ + itemPath_;
+    if (item_.isFolder) {
+        CreateComplexDir(outputPath_);
+        return S_OK;
+    }
+
+    WIN32_FIND_DATAW found;
+    fw::UniqueFind existing(::FindFirstFileW(outputPath_.c_str(), &found));
+    if (existing) {
+        ::SetFileAttributesW(outputPath_.c_str(), 0);
+        if (!::DeleteFileW(outputPath_.c_str())) return E_ABORT;
+    }
+    ComPtr<COutFileStream> stream(new COutFileStream());
+    if (!stream->Create(outputPath_.c_str())) {
+        fw::LogStep(L"cannot create %ls (error %lu)", outputPath_.c_str(), ::GetLastError());
+        return E_ABORT;
+    }
+    stream->AddRef();
+    *outStream = stream.get();
+    outStream_ = std::move(stream);
+    return S_OK;
+}
+
+HRESULT CArchiveExtractCallback::PrepareOperation(INT32 askMode) {
+    extractMode_ = askMode == sz::kAskExtract;
+    PrintExtracting(itemPath_);
+    return S_OK;
+}
+
+HRESULT CArchiveExtractCallback::SetOperationResult(INT32 operationResult) {
+    const bool intact = operationResult == sz::kOperationOk;
+    if (!intact) {
+        ++errorCount_;
+        fw::LogStep(L"archive item \"%ls\" failed its check (result %d): not placed", itemPath_.c_str(),
+                    static_cast<int>(operationResult));
+    }
+    if (outStream_) {
+        if (item_.timeDefined) outStream_->SetTime(item_.modified);
+        const HRESULT closed = outStream_->Close();
+        if (closed != S_OK) return closed;
+    }
+    outStream_.reset();
+    if (extractMode_ && item_.attributesDefined) {
+        UINT32 attributes = item_.attributes;
+        if (attributes & kUnixExtensionAttribute) attributes &= 0x3FFF;
+        ::SetFileAttributesW(outputPath_.c_str(), attributes);
+    }
+    const UINT32 count = ItemCount();
+    // A damaged item is never reported, so it is never placed.
+    if (progress_ && intact && extractMode_ && lastAnswer_ == kExtractItem) ReportItemExtracted(count);
+    return S_OK;
+}
+
+int CArchiveExtractCallback::AskExtractItem(UINT32 itemCount) {
+    if (!progress_) return -1;
+    return progress_->OnExtractItem(index_, itemCount, itemPath_.c_str(), item_.isFolder, &item_.modified);
+}
+
+int CArchiveExtractCallback::ReportItemExtracted(UINT32 itemCount) {
+    if (!progress_) return -1;
+    progress_->OnItemExtracted(index_, itemCount, itemPath_.c_str(), item_.isFolder);
+    return 0;
+}
+
+}  // namespace install

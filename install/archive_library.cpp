@@ -1,0 +1,22 @@
+#include "install/archive_library.h"
+
+namespace install {
+namespace {
+
+HMODULE g_archiveLibrary = nullptr;
+
+}  // namespace
+
+bool LoadArchiveLibrary(const std::wstring& path) {
+    if (g_archiveLibrary) return true;
+    g_archiveLibrary = ::LoadLibraryW(path.c_str());
+    return g_archiveLibrary != nullptr;
+}
+
+void UnloadArchiveLibrary() {
+    if (g_archiveLibrary && ::FreeLibrary(g_archiveLibrary)) g_archiveLibrary = nullptr;
+}
+
+HMODULE ArchiveLibrary() { return g_archiveLibrary; }
+
+}  // namespace install

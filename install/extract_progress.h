@@ -1,0 +1,27 @@
+#pragma once
+// The installer's own view of an unpacking in progress: told of every archive item, it may
+// skip an item or abort the whole extraction. Not a COM interface (no reference counting).
+// Called on the thread that runs the extraction.
+#include <windows.h>
+
+namespace install {
+
+enum ExtractAnswer : int { kExtractItem = 0, kSkipItem = 1, kAbortExtraction = 2 };
+
+class IExtractCallback {
+public:
+    // archiveName is the resource id in decimal.
+    virtual void OnExtractBegin(const wchar_t* archiveName, const wchar_t* outputFolder) = 0;
+    // time points at the item's modification time; its content is valid only when the
+    // archive defines one.
+    virtual int OnExtractItem(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder,
+                              const FILETIME* time) = 0;
+    // Only for items written completely and intact.
+    virtual void OnItemExtracted(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder) = 0;
+    virtual void OnExtractEnd(bool succeeded) = 0;
+
+protected:
+    ~IExtractCallback() = default;
+};
+
+}  // namespace install

@@ -1,0 +1,16 @@
+#pragma once
+// Creating and removing folder trees.
+#include <string>
+
+namespace install {
+
+// Creates path and every missing parent. One trailing "\" is ignored (not on a drive root).
+// True when path is a folder afterwards; false when a level is a file or cannot be made.
+bool CreateComplexDir(const std::wstring& path);
+
+// Deletes the folder tree depth first, clearing attributes of anything that refuses. With
+// deferUndeletable, whatever still cannot be deleted is scheduled for deletion at the next
+// restart. True when the whole tree is gone now.
+bool DeleteFolderTree(const std::wstring& folder, bool deferUndeletable);
+
+}  // namespace install

@@ -1,0 +1,321 @@
+#include "install/install_proc.h"
+
+#include <process.h>
+#include <shlwapi.h>
+
+#include "config/folder_checks.h"
+#include "config/installer_config.h"
+#include "config/suite_library.h"
+#include "framework/run_log.h"
+#include "install/archive_library.h"
+#include "install/engine_files.h"
+#include "install/folder_tree.h"
+#include "install/payload_extraction.h"
+#include "install/process_lookup.h"
+#include "install/progress.h"
+#include "install/setup_marker.h"
+#include "install/shell.h"
+#include "install/suite_services.h"
+#include "install/work_folder.h"
+#include "install/worker_codes.h"
+#include "resources/resource_ids.h"
+
+namespace install {
+namespace {
+
+constexpr wchar_t kArchiveLibrary[] = L"safemon\\7z.dll";
+constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
+constexpr DWORD kSilentThreadEndWaitMs = 60000;
+
+// PathCombineW's join, or empty when the result would not fit MAX_PATH.
+std::wstring Join(const std::wstring& folder, const std::wstring& item) {
+    wchar_t joined[MAX_PATH] = {};
+    if (!::PathCombineW(joined, folder.c_str(), item.c_str())) return {};
+    return joined;
+}
+
+std::wstring WithoutTrailingSlash(std::wstring folder) {
+    if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
+// The payload source is held open without write sharing from the signature check until its
+// resources have been read, so the file that was checked is the file that is unpacked.
+fw::UniqueFile LockAgainstChange(const std::wstring& path) {
+    return fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Only as resources: no code of the payload source ever runs in this process.
+HMODULE LoadResourceModule(const std::wstring& path) {
+    HMODULE module =
+        ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER)  // systems before Vista know only the first flag
+        module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return module;
+}
+
+}  // namespace
+
+CInstallProc::CInstallProc() {
+    const WorkFolderChoice choice = ChooseWorkFolder();
+    workFolder_ = choice.folder;
+    resultCode_ = choice.code;
+}
+
+CInstallProc::~CInstallProc() { StopThread(INFINITE); }
+
+void CInstallProc::SetResult(int code) {
+    fw::LogStep(L"worker result %d", code);
+    resultCode_ = code;
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+bool CInstallProc::StartInstall(HWND notifyWindow, const wchar_t* suiteFolder) {
+    ::InterlockedExchange(&cancel_, 0);
+    if (!suiteFolder || !*suiteFolder) return false;
+    auto* buffer = static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, kStartCommandBytes));
+    if (!buffer) return false;
+    ::lstrcpynW(buffer, suiteFolder, kStartCommandBytes / sizeof(wchar_t));
+    notifyWindow_ = notifyWindow;
+    HWND worker = Window();
+    if (!worker || !::PostMessageW(worker, WM_COMMAND, ID_INSTALL_START, reinterpret_cast<LPARAM>(buffer))) {
+        ::HeapFree(::GetProcessHeap(), 0, buffer);
+        return false;
+    }
+    return true;
+}
+
+void CInstallProc::CancelInstall() { ::InterlockedExchange(&cancel_, 1); }
+
+bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_CREATE) {
+        // Unpacking right away: a user who confirms late finds the files ready.
+        if (resultCode_ == 0) ExtractPayload(false);
+        result = 0;
+        return true;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == ID_INSTALL_START && lParam) {
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        suiteFolder_ = buffer;
+        ::HeapFree(::GetProcessHeap(), 0, buffer);
+        RunInstall();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+void CInstallProc::OnThreadExit() { UnloadLibrary(); }
+
+// --- Unpacking --------------------------------------------------------------------------------
+
+bool CInstallProc::EnsureArchiveLibrary() {
+    if (archiveLibraryLoaded_) return true;
+    const std::wstring path = Join(config::Config().suiteFolder, kArchiveLibrary);
+    if (path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path)) {
+        fw::LogStep(L"archive library %ls missing or not loadable", path.c_str());
+        return false;
+    }
+    archiveLibraryLoaded_ = true;
+    return true;
+}
+
+void CInstallProc::UnloadLibrary() {
+    UnloadArchiveLibrary();
+    archiveLibraryLoaded_ = false;
+}
+
+bool CInstallProc::ExtractPayload(bool withSource) {
+    if (!EnsureArchiveLibrary()) {
+        SetResult(kWorkerNoArchiveLibrary);
+        return false;
+    }
+    const std::wstring outputFolder = ExtractionFolder();
+    if (!config::IsWritableFolder(outputFolder)) {
+        fw::LogStep(L"extraction folder %ls not writable", outputFolder.c_str());
+        SetResult(kWorkerCannotPrepare);
+        return false;
+    }
+    // The flags describe this program's own resources, also when the archives come from
+    // the payload source.
+    const uint32_t flags = config::Config().payloadFlags;
+
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    fw::UniqueModule payloadModule;
+    fw::UniqueFile payloadLock;
+    if (withSource) {
+        payloadLock = LockAgainstChange(payloadSource_);
+        if (!::PathFileExistsW(payloadSource_.c_str()) || !config::CheckSuiteSignature(payloadSource_)) {
+            fw::LogStep(L"payload source %ls fails the signature check", payloadSource_.c_str());
+            SetResult(kWorkerBadSignature);
+            return false;
+        }
+        payloadModule.reset(LoadResourceModule(payloadSource_));
+        if (!payloadModule) {
+            fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", payloadSource_.c_str(), ::GetLastError());
+            SetResult(kWorkerSourceNotLoadable);
+            return false;
+        }
+        module = payloadModule.get();
+    }
+
+    return ExtractArchivesFrom(module, flags);
+}
+
+bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
+    const std::wstring outputFolder = ExtractionFolder();
+    int last = -1;
+    bool any = false;
+    const struct {
+        uint32_t bit;
+        UINT id;
+    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE}, {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
+    for (const auto& archive : archives) {
+        if (!(payloadFlags & archive.bit)) continue;
+        any = true;
+        last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this);
+        if (last != 0) SetResult(kWorkerExtractionFailed);
+    }
+    fw::LogStep(L"unpacked %u files", static_cast<unsigned>(extractedFiles_.size()));
+    return any && last == 0;
+}
+
+void CInstallProc::OnExtractBegin(const wchar_t* archiveName, const wchar_t* outputFolder) {
+    fw::LogStep(L"unpacking archive %ls into %ls", archiveName, outputFolder);
+}
+
+int CInstallProc::OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILETIME*) {
+    return cancel_ ? kAbortExtraction : kExtractItem;
+}
+
+void CInstallProc::OnItemExtracted(UINT32, UINT32, const wchar_t* itemPath, bool isFolder) {
+    if (!isFolder) extractedFiles_.push_back(itemPath);
+}
+
+void CInstallProc::OnExtractEnd(bool succeeded) { fw::LogStep(L"archive %ls", succeeded ? L"unpacked" : L"failed"); }
+
+// --- Installing -------------------------------------------------------------------------------
+
+bool CInstallProc::RunInstall() {
+    if (resultCode_ != 0) {
+        // A failed or partial unpacking must not leave old and new signature files mixed:
+        // the suite is left exactly as it was.
+        fw::LogStep(L"nothing placed: the unpacking ended with %d", resultCode_);
+        PostProgress(notifyWindow_, 90);
+        PostProgress(notifyWindow_, 100);
+        return false;
+    }
+    CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);  // best effort by design
+    PlaceExtractedFiles();
+    PostProgress(notifyWindow_, 90);
+
+    if (resultCode_ == 0) {
+        SetEngineSwitches(config::Config().payloadFlags);
+        RestartActiveDefense(suiteFolder_);
+        WaitForActiveDefense();
+    }
+    if (notifyWindow_) PostProgress(notifyWindow_, 100);
+    fw::LogStep(L"installation ended with %d", resultCode_);
+    return resultCode_ == 0;
+}
+
+void CInstallProc::PlaceExtractedFiles() {
+    const std::wstring engineRoot = WithoutTrailingSlash(suiteFolder_) + L"\\deepscan\\SDEng";
+    const std::wstring extractionFolder = ExtractionFolder();
+    const size_t count = extractedFiles_.size();
+    SetSetupMarker(config::Config().payloadFlags);
+    for (size_t i = 0; i < count; ++i) {
+        const std::wstring& item = extractedFiles_[i];
+        const std::wstring source = Join(extractionFolder, item);
+        const std::wstring target = Join(engineRoot, item);
+        if (source.empty() || !::PathFileExistsW(source.c_str())) {
+            fw::LogStep(L"unpacked file %ls is missing", item.c_str());
+            SetResult(kWorkerFileMissing);
+        }
+        ReplaceEngineFile(source.empty() ? nullptr : source.c_str(), target.empty() ? nullptr : target.c_str());
+        if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
+    }
+    RemoveSetupMarker();
+    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(count), engineRoot.c_str());
+}
+
+void CInstallProc::WaitForActiveDefense() {
+    // At most five seconds after the first, one step per second.
+    int progress = 95;
+    PostProgress(notifyWindow_, progress);
+    ::Sleep(1000);
+    while (progress < 100) {
+        if (IsProcessRunning(kActiveDefenseProcess)) {
+            fw::LogStep(L"active defense is back");
+            return;
+        }
+        PostProgress(notifyWindow_, ++progress);
+        ::Sleep(1000);
+    }
+    fw::LogStep(L"active defense not seen running");
+}
+
+// --- Silent run -------------------------------------------------------------------------------
+
+bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotifier& notifier) {
+    suiteFolder_ = config::Config().suiteFolder;
+    if (suiteFolder_.empty()) return false;
+    if (payloadSource.empty() || !::PathFileExistsW(payloadSource.c_str())) {
+        // Installing nothing is not a success.
+        fw::LogStep(L"payload source \"%ls\" does not exist", payloadSource.c_str());
+        SetResult(kWorkerSourceNotLoadable);
+        return false;
+    }
+    payloadSource_ = payloadSource;
+
+    if (!notifier.Create()) {
+        fw::LogStep(L"silent notifier cannot be created");
+        SetResult(kWorkerCannotPrepare);
+        return false;
+    }
+    notifier_ = &notifier;
+    fw::UniqueHandleNull thread(
+        reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr)));
+    if (!thread) {
+        fw::LogStep(L"silent installation thread cannot be started");
+        SetResult(kWorkerCannotPrepare);
+        return false;
+    }
+    notifier.RunLoop();
+    // The thread ended its work before it posted the end; only its exit is awaited here.
+    if (::WaitForSingleObject(thread.get(), kSilentThreadEndWaitMs) != WAIT_OBJECT_0)
+        fw::LogStep(L"silent installation thread still running after the notifier ended");
+    return resultCode_ == 0;
+}
+
+unsigned __stdcall CInstallProc::SilentThread(void* param) {
+    auto* self = static_cast<CInstallProc*>(param);
+    ::CoInitialize(nullptr);
+    self->ExtractPayload(true);
+    self->RunInstall();
+    ::PostMessageW(self->notifier_->Window(), WM_INSTALL_DONE, 0, 0);
+    ::CoUninitialize();
+    return 0;
+}
+
+bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
+    // The suite folder is what the package is meant for; the run has not set it yet.
+    if (suiteFolder_.empty()) suiteFolder_ = config::Config().suiteFolder;
+    const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
+    if (suiteFolder_.empty() || !EnsureArchiveLibrary()) return false;
+    if (ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr) != 0)
+        return false;
+    path = folder;
+    return true;
+}
+
+void CInstallProc::CleanupWorkFolder() {
+    if (workFolder_.empty()) return;
+    UnloadLibrary();
+    const bool gone = DeleteFolderTree(workFolder_, true);
+    fw::LogStep(L"work folder %ls %ls", workFolder_.c_str(), gone ? L"deleted" : L"deleted at the next restart");
+}
+
+}  // namespace install

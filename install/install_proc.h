@@ -1,0 +1,98 @@
+#pragma once
+// The installation worker: one run that unpacks the embedded signature archives into a
+// private work folder, runs the action script, places the files below the suite's engine
+// folder, switches the engines on and restarts the active-defense service.
+//
+// Interactive: the process-wide worker (install/interactive_worker.h) runs on its own thread
+// with a message-only window; it unpacks as soon as the thread starts and installs when the
+// main window posts the start command (StartInstall). Progress goes to that window as
+// WM_COMMAND ID_INSTALL_PROGRESS; the window reads ResultCode() once it has seen 100.
+// Silent: the entry thread builds its own worker and calls SilentInstall.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/unique_handle.h"
+#include "framework/worker_thread.h"
+#include "install/extract_progress.h"
+#include "install/silent_notifier_link.h"
+
+namespace install {
+
+class CInstallProc : public fw::CSomWorkerThread<CInstallProc>, public IExtractCallback {
+public:
+    // Chooses the work folder; ResultCode() then holds the folder check's code (0, 101, 108,
+    // 111 or 112).
+    CInstallProc();
+    ~CInstallProc() override;
+
+    // Posts the start command with suiteFolder to the worker window. False for an empty
+    // folder or when the worker has no window. Any thread.
+    bool StartInstall(HWND notifyWindow, const wchar_t* suiteFolder);
+    // Makes the unpacking stop at the next archive item (with 117). Any thread.
+    void CancelInstall();
+
+    // The silent run on the calling thread: unpacks payloadSource's archives and installs on
+    // a helper thread while notifier's loop runs here. True when the result code is 0.
+    bool SilentInstall(const std::wstring& payloadSource, ISilentNotifier& notifier);
+
+    // Unpacks resource FILE 507 into "<suite folder>\installer.exe" for the suite's own copy
+    // of the installer; true with that folder in path when it worked.
+    bool ExtractInstallerPackage(std::wstring& path);
+
+    // Unloads the archive library and deletes the work folder; what cannot be deleted now is
+    // deleted at the next restart.
+    void CleanupWorkFolder();
+
+    // Read only after the run (progress 100 seen, or SilentInstall returned).
+    int ResultCode() const { return resultCode_; }
+    const std::wstring& WorkFolder() const { return workFolder_; }
+    std::wstring ExtractionFolder() const { return workFolder_ + L"temp_files"; }
+    const std::vector<std::wstring>& ExtractedFiles() const { return extractedFiles_; }
+
+    // The steps, for the thread that runs the installation. ExtractPayload unpacks every
+    // carried archive from the program (or, withSource, from the silent run's payload
+    // source); true when the last archive unpacked whole. RunInstall places and switches;
+    // true when the result code is 0.
+    bool ExtractPayload(bool withSource);
+    // The archives of payloadFlags from module's resources into the extraction folder, with
+    // the archive library already loaded (part of ExtractPayload).
+    bool ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags);
+    bool RunInstall();
+    void SetSuiteFolder(const std::wstring& folder) { suiteFolder_ = folder; }
+    void SetNotifyWindow(HWND window) { notifyWindow_ = window; }
+
+    // CSomWorkerThread
+    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool OnThreadInit() override { return true; }
+    void OnThreadExit() override;
+
+    // IExtractCallback
+    void OnExtractBegin(const wchar_t* archiveName, const wchar_t* outputFolder) override;
+    int OnExtractItem(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder,
+                      const FILETIME* time) override;
+    void OnItemExtracted(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder) override;
+    void OnExtractEnd(bool succeeded) override;
+
+private:
+    void SetResult(int code);
+    bool EnsureArchiveLibrary();
+    void PlaceExtractedFiles();
+    void WaitForActiveDefense();
+    void UnloadLibrary();
+    static unsigned __stdcall SilentThread(void* param);
+
+    std::vector<std::wstring> extractedFiles_;
+    bool archiveLibraryLoaded_ = false;
+    HWND notifyWindow_ = nullptr;
+    std::wstring workFolder_;
+    std::wstring suiteFolder_;
+    std::wstring payloadSource_;
+    int resultCode_ = 0;
+    ISilentNotifier* notifier_ = nullptr;
+    volatile LONG cancel_ = 0;
+};
+
+}  // namespace install

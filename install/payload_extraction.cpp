@@ -1,0 +1,52 @@
+#include "install/payload_extraction.h"
+
+#include "framework/run_log.h"
+#include "install/archive_callbacks.h"
+#include "install/archive_library.h"
+#include "install/archive_streams.h"
+#include "install/com_ptr.h"
+
+namespace install {
+
+int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
+                           IExtractCallback* progress) {
+    HMODULE library = ArchiveLibrary();
+    auto createObject =
+        library ? reinterpret_cast<sz::CreateObjectFunc>(::GetProcAddress(library, "CreateObject")) : nullptr;
+    if (!createObject) {
+        fw::LogStep(L"archive library has no CreateObject");
+        return -1;
+    }
+    ComPtr<sz::IInArchive> archive;
+    HRESULT hr = createObject(&sz::kClsid7zHandler, &sz::kIidInArchive, archive.put_void());
+    if (hr != S_OK || !archive) {
+        fw::LogStep(L"archive library offers no 7z handler (0x%08lX)", static_cast<unsigned long>(hr));
+        return -1;
+    }
+
+    ComPtr<CInResStream> stream(new CInResStream());
+    if (!stream->OpenResource(module, type, id)) {
+        fw::LogStep(L"archive resource %u cannot be loaded", id);
+        return -1;
+    }
+    ComPtr<CArchiveOpenCallback> openCallback(new CArchiveOpenCallback());
+    hr = archive->Open(stream.get(), nullptr, openCallback.get());
+    if (hr != S_OK) {
+        fw::LogStep(L"archive resource %u does not open (0x%08lX)", id, static_cast<unsigned long>(hr));
+        return -1;
+    }
+
+    ComPtr<CArchiveExtractCallback> extractCallback(new CArchiveExtractCallback());
+    extractCallback->Init(archive.get(), outputFolder, progress);
+    const std::wstring archiveName = std::to_wstring(id);
+    if (progress) progress->OnExtractBegin(archiveName.c_str(), outputFolder.c_str());
+    hr = archive->Extract(nullptr, 0xFFFFFFFF, 0, extractCallback.get());
+    const bool succeeded = hr == S_OK && extractCallback->ErrorCount() == 0 && !extractCallback->RefusedItem();
+    if (progress) progress->OnExtractEnd(succeeded);
+    if (!succeeded)
+        fw::LogStep(L"archive resource %u: extraction failed (0x%08lX, %llu damaged items)", id,
+                    static_cast<unsigned long>(hr), static_cast<unsigned long long>(extractCallback->ErrorCount()));
+    return succeeded ? 0 : -1;
+}
+
+}  // namespace install

@@ -1,0 +1,50 @@
+#include "windows/finish_update.h"
+
+#include <shlwapi.h>
+
+#include "config/installer_config.h"
+#include "framework/run_log.h"
+#include "install/engine_files.h"
+#include "report/report.h"
+#include "system/launch.h"
+
+namespace windows {
+namespace {
+
+constexpr wchar_t kSuiteRunningMutex[] = L"Global\\0FB40CC1-AFF9-441d-8D9B-9F285AD8F637__";
+constexpr int kSuiteWaitTries = 10;
+constexpr DWORD kSuiteWaitStepMs = 1000;
+
+void WaitForSuiteToRun() {
+    for (int attempt = 0; attempt < kSuiteWaitTries; ++attempt) {
+        if (HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kSuiteRunningMutex)) {
+            ::CloseHandle(mutex);
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
+        ::Sleep(kSuiteWaitStepMs);
+    }
+    fw::LogStep(L"finish: the suite's mutex did not appear");
+}
+
+}  // namespace
+
+void FinishUpdate(HWND window) {
+    report::SendResultReport(0);
+    if (config::Config().showSuite) {
+        WaitForSuiteToRun();
+        if (install::MainProgramReplaced()) {
+            fw::LogStep(L"finish: main program swapped at the next restart, not started");
+        } else {
+            wchar_t program[MAX_PATH] = {};
+            if (::PathCombineW(program, config::Config().suiteFolder.c_str(), L"VaRazaVadi.exe")) {
+                fw::LogStep(L"finish: starting %ls", program);
+                sys::ShellLaunch(nullptr, L"open", program, nullptr, nullptr, SW_SHOW, report::ShowDamagedFilesPrompt);
+            }
+        }
+    }
+    if (window && ::IsWindow(window)) ::ShowWindow(window, SW_HIDE);
+}
+
+}  // namespace windows

@@ -1,0 +1,14 @@
+#pragma once
+// The step after a successful installation, for the main window and the silent run alike:
+// the success report, then (with the show-suite flag) the suite's main program started
+// again. Entry thread.
+#include <windows.h>
+
+namespace windows {
+
+// Sends report code 0; with the show-suite flag waits up to ten seconds for the suite's
+// running-instance mutex and starts "VaRazaVadi.exe" unless it was only staged for the next
+// restart; hides window when one is given and still exists.
+void FinishUpdate(HWND window);
+
+}  // namespace windows
