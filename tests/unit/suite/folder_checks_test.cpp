@@ -1,0 +1,93 @@
+#include "config/folder_checks.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using config::CheckFolderUsable;
+using config::DriveClassFor;
+
+std::wstring TempFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"folder_checks_" + std::to_wstring(::GetCurrentProcessId()) + L"\\" + name;
+    return folder;
+}
+
+bool IsDirectory(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(DriveClass, ByDriveTypeAndBus) {
+    const struct {
+        UINT type;
+        bool usb;
+        int expected;
+    } cases[] = {
+        {DRIVE_UNKNOWN, false, 1},   {DRIVE_NO_ROOT_DIR, false, 1}, {DRIVE_FIXED, false, 1},
+        {DRIVE_FIXED, true, 2},      // a USB hard disk is not a local disk
+        {DRIVE_REMOVABLE, false, 2}, {DRIVE_REMOTE, false, 3},      {DRIVE_CDROM, false, 4},
+        {DRIVE_RAMDISK, false, 5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DriveClassFor(c.type, c.usb), c.expected) << c.type << " usb=" << c.usb;
+}
+
+TEST(DriveClass, NonLettersAndLowerCase) {
+    EXPECT_EQ(config::GetDriveClass(L'1'), 1);
+    EXPECT_EQ(config::GetDriveClass(L'\\'), 1);
+    EXPECT_EQ(config::GetDriveClass(L'c'), config::GetDriveClass(L'C'));
+}
+
+TEST(FolderChecks, PathLengthCodes) {
+    EXPECT_EQ(CheckFolderUsable(static_cast<const wchar_t*>(nullptr)), 101);
+    EXPECT_EQ(CheckFolderUsable(L"C:\\"), 101);
+    EXPECT_EQ(CheckFolderUsable(L"C:\\" + std::wstring(257, L'a')), 101);  // 260 characters
+}
+
+TEST(FolderChecks, CreatesMissingFoldersAndLeavesNoProbe) {
+    const std::wstring folder = TempFolder(L"a\\b\\c");
+    ASSERT_EQ(CheckFolderUsable(folder), 0);
+    EXPECT_TRUE(IsDirectory(folder));
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((folder + L"\\writeable_test_*").c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "probe file left behind";
+    if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+    EXPECT_TRUE(config::IsWritableFolder(TempFolder(L"x\\y")));
+}
+
+TEST(FolderChecks, FolderThatCannotBeCreatedGives108) {
+    const std::wstring parent = TempFolder(L"");
+    ::SHCreateDirectory(nullptr, parent.c_str());
+    const std::wstring blocker = parent + L"plain_file";
+    HANDLE file = ::CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+    EXPECT_FALSE(config::IsWritableFolder(blocker + L"\\sub"));
+    EXPECT_EQ(CheckFolderUsable(blocker + L"\\sub"), 108);
+}
+
+// Cases on drives that the end-to-end test prepares in the prefix (a network drive, a nearly
+// full one, a read-only folder): "PATH=CODE;..." in VDB_FOLDER_CHECK_CASES. Skipped elsewhere.
+TEST(PreparedDrives, CodesOfCheckFolderUsable) {
+    const char* spec = std::getenv("VDB_FOLDER_CHECK_CASES");
+    if (!spec || !*spec) GTEST_SKIP() << "run by tests/e2e/test_suite_folders.py";
+    std::stringstream cases(spec);
+    std::string item;
+    int checked = 0;
+    while (std::getline(cases, item, ';')) {
+        const size_t eq = item.rfind('=');
+        ASSERT_NE(eq, std::string::npos) << item;
+        const std::wstring path(item.begin(), item.begin() + eq);
+        EXPECT_EQ(CheckFolderUsable(path), std::atoi(item.c_str() + eq + 1)) << item;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
