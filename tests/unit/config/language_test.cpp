@@ -1,4 +1,5 @@
 #include "config/language.h"
+#include "config/installer_config.h"
 
 #include <gtest/gtest.h>
 
@@ -48,3 +49,45 @@ TEST(Language, UserLanguageRule) {
 }
 
 TEST(Language, InstalledSuiteAlwaysSpeaksEnglish) { EXPECT_EQ(config::ChooseLanguageForInstalledSuite(), L"en"); }
+
+namespace {
+
+std::vector<std::wstring> g_rebuiltFaces;
+config::MessageBoxCaptionTexts g_captions;
+
+std::wstring FirstFace(const std::wstring& list) { return list.substr(0, list.find(L',')); }
+
+}  // namespace
+
+TEST(LanguageSwitch, ReplacesTextsFontAndCaptions) {
+    const std::wstring text =
+        L"[default]\nlanguages=en;ru;\n[en]\ntitle=Tarvo Halvex\nIDOK=OK\nIDCANCEL=Cancel\nfont=Segoe UI,Tahoma\n"
+        L"[ru]\ntitle=RU title\nIDOK=RU ok\nIDCANCEL=RU cancel\nfont=Tahoma,Arial\n";
+    config::CInstallerConfig& cfg = config::Config();
+    cfg.texts = config::CIniDocument();
+    ASSERT_TRUE(cfg.texts.LoadFromBytes(text.data(), text.size() * sizeof(wchar_t)));
+    ASSERT_TRUE(cfg.texts.SelectSection(L"en", cfg.strings));
+    cfg.activeLanguage = L"en";
+
+    config::SetLanguageHooks({});
+    EXPECT_EQ(config::PickInterfaceFont(L"Segoe UI"), L"System");  // no face chooser registered
+
+    config::SetLanguageHooks({FirstFace, [](const std::wstring& face) { g_rebuiltFaces.push_back(face); },
+                              [](const config::MessageBoxCaptionTexts& texts) { g_captions = texts; }});
+    ASSERT_TRUE(config::SwitchLanguage(L"ru"));
+    EXPECT_EQ(cfg.activeLanguage, L"ru");
+    EXPECT_EQ(config::GetString(L"title"), L"RU title");
+    EXPECT_EQ(g_rebuiltFaces, std::vector<std::wstring>{L"Tahoma"});
+    EXPECT_EQ(config::ChosenInterfaceFace(), L"Tahoma");
+    EXPECT_EQ(g_captions.caption, L"RU title");
+    EXPECT_EQ(g_captions.buttons[IDOK], L"RU ok");
+    EXPECT_EQ(g_captions.buttons[IDCANCEL], L"RU cancel");
+    for (int id : {3, 4, 5, 6, 7, 11}) EXPECT_EQ(g_captions.buttons[id], L"") << id;
+
+    // A language without a section changes nothing.
+    EXPECT_FALSE(config::SwitchLanguage(L"xx"));
+    EXPECT_EQ(cfg.activeLanguage, L"ru");
+    EXPECT_EQ(config::GetString(L"IDOK"), L"RU ok");
+    EXPECT_EQ(g_rebuiltFaces.size(), 1u);
+    config::SetLanguageHooks({});
+}
