@@ -1,0 +1,89 @@
+#pragma once
+// What the skin tests share: GDI+ started for the whole program, a real host window with a
+// control manager that records the commands it receives, and a 32-bit DIB canvas whose
+// pixels can be read back.
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/message_map.h"
+#include "framework/unique_handle.h"
+#include "framework/window_impl.h"
+#include "skin/som_wnd_manager.h"
+
+namespace skintest {
+
+// Screen colours as 0xRRGGBB, as a picture viewer shows them.
+constexpr uint32_t kHostBackground = 0x204060;
+
+struct Command {
+    WORD id;
+    WORD code;
+    LPARAM sender;
+};
+
+class TestHost : public fw::CWindowImpl, public skin::CSomWndManager {
+public:
+    // A popup at (x, y) of the given client size. Hidden unless a test needs the screen
+    // (pointer position, update regions): under Wine without a window manager, destroying a
+    // shown window waits for X for two seconds.
+    explicit TestHost(int width = 400, int height = 200, int x = 40, int y = 40, bool shown = false);
+    ~TestHost() override;
+
+    BEGIN_MSG_MAP(TestHost)
+        CHAIN_SOM_MANAGER()
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnUnclaimedPress)
+    END_MSG_MAP()
+
+    // A plain colour, so tests tell the background from the controls.
+    void DrawBackground(HDC dc, const RECT* rect) override;
+
+    // Sends a mouse message at host client coordinates through the window procedure.
+    LRESULT Mouse(UINT message, int x, int y, WPARAM keys = 0);
+    // Press and release at one point.
+    void Click(int x, int y);
+
+    std::vector<Command> commands;
+    int unclaimedPresses = 0;
+    int backgroundPaints = 0;
+
+private:
+    LRESULT OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&);
+    LRESULT OnUnclaimedPress(UINT, WPARAM, LPARAM, bool&) {
+        ++unclaimedPresses;
+        return 0;
+    }
+};
+
+// A top-down 32-bit DIB section selected into a memory DC.
+class Canvas {
+public:
+    Canvas(int width, int height, uint32_t fill = 0x000000);
+    HDC Dc() const { return dc_.get(); }
+    // 0xRRGGBB of a pixel.
+    uint32_t At(int x, int y) const;
+    uint8_t AlphaAt(int x, int y) const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // True when some pixel inside the rectangle has exactly this colour.
+    bool Contains(const RECT& area, uint32_t rgb) const;
+
+private:
+    int width_;
+    int height_;
+    uint32_t* bits_ = nullptr;
+    fw::UniqueBitmap bitmap_;  // before the DC: deleted after the DC let go of it
+    fw::UniqueDc dc_;
+};
+
+// The host's client area as WM_PRINTCLIENT paints it (background, then the controls).
+Canvas Render(TestHost& host);
+
+// A COLORREF (0x00BBGGRR) as 0xRRGGBB.
+constexpr uint32_t ToRgb(COLORREF color) {
+    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+}  // namespace skintest
