@@ -21,7 +21,10 @@ struct TrayLink {
 };
 
 TrayLink& Link() {
-    static TrayLink* link = new TrayLink();
+    static TrayLink* link = [] {
+        RouteThriftOutputToStepLog();
+        return new TrayLink();
+    }();
     return *link;
 }
 
@@ -44,7 +47,6 @@ bool Request(int32_t authKey, bool (CTrayServiceClient::*request)()) {
 }  // namespace
 
 void StartTrayLink() {
-    RouteThriftOutputToStepLog();
     TrayLink& link = Link();
     std::lock_guard<std::mutex> hold(link.lock);
     if (link.server) return;

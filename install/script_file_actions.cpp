@@ -1,0 +1,96 @@
+#include "install/script_file_actions.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "framework/run_log.h"
+#include "framework/unique_handle.h"
+#include "install/path_macros.h"
+#include "install/script_fields.h"
+#include "install/user_registry.h"
+
+namespace install {
+namespace {
+
+struct ScriptFolder {
+    const wchar_t* name;
+    int csidl;
+};
+const ScriptFolder kScriptFolders[] = {
+    {L"desktop", 0},   {L"programs", 2},  {L"personal", 5},   {L"appdata", 26},  {L"favorites", 6},
+    {L"startup", 7},   {L"recent", 8},    {L"sendto", 9},     {L"startmenu", 11}, {L"desktopdirectory", 16},
+    {L"fonts", 20},    {L"cookies", 33},  {L"history", 34},   {L"windows", 36},  {L"mypictures", 39},
+};
+
+int CsidlOfScriptFolder(const std::wstring& name) {
+    for (const ScriptFolder& folder : kScriptFolders)
+        if (EqualsNoCase(name, folder.name)) return folder.csidl;
+    return -1;
+}
+
+std::vector<std::wstring> ResolveFolders(const std::wstring& name) {
+    std::vector<std::wstring> folders;
+    int csidl = CsidlOfScriptFolder(name);
+    if (csidl >= 0) Registry::CMultiUserRegManager::Instance().GetUserFolders(csidl, folders);
+    if (folders.empty()) {
+        std::wstring macro = name;
+        if (ExpandFolderMacro(macro, false)) folders.push_back(macro);
+    }
+    return folders;
+}
+
+bool RemoveByAttributes(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ::RemoveDirectoryW(path.c_str()) != FALSE;
+    return ::DeleteFileW(path.c_str()) != FALSE;
+}
+
+bool IsDirectoryLink(const WIN32_FIND_DATAW& entry) {
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+bool DeleteOneEntry(const std::wstring& path) {
+    if (::DeleteFileW(path.c_str())) return true;
+    if (RemoveByAttributes(path)) return true;
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return RemoveByAttributes(path);
+}
+
+bool DeleteDirectoryTree(const std::wstring& path) {
+    if (path.empty() || path.size() >= MAX_PATH) return false;
+    WIN32_FIND_DATAW entry;
+    fw::UniqueFind find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+    if (find) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            // A junction's target is someone else's folder: only the link goes.
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDirectoryLink(entry))
+                DeleteDirectoryTree(child);
+            else
+                DeleteOneEntry(child);
+        } while (::FindNextFileW(find.get(), &entry));
+    }
+    return DeleteOneEntry(path);
+}
+
+void RunFileEntry(const std::vector<std::wstring>& fields) {
+    if (fields.size() != 3) return;
+    const bool deleteFile = EqualsNoCase(fields[0], L"delfile");
+    if (!deleteFile && !EqualsNoCase(fields[0], L"deldir")) return;
+    for (const std::wstring& folder : ResolveFolders(fields[1])) {
+        wchar_t joined[MAX_PATH];
+        if (!::PathCombineW(joined, folder.c_str(), fields[2].c_str())) continue;
+        bool done = false;
+        if (deleteFile) done = DeleteOneEntry(joined);
+        else if (::PathIsDirectoryW(joined)) done = DeleteDirectoryTree(joined);
+        else continue;  // deldir on something that is not a directory does nothing
+        fw::LogStep(L"script %ls \"%ls\": %ls", fields[0].c_str(), joined, done ? L"deleted" : L"not deleted");
+    }
+}
+
+}  // namespace install

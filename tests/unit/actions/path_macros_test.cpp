@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "actions_fixture.h"
+#include "install/path_macros.h"
+#include "macro_fixture.h"
+
+namespace install {
+namespace {
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return path;
+}
+
+TEST(FolderMacros, NamesExpandWithoutCaseAndOnlyAsWritten) {
+    struct Case {
+        const wchar_t* macro;
+        bool expands;
+        std::wstring folder;
+    } cases[] = {
+        {L"ProgramFiles", true, ShellFolder(CSIDL_PROGRAM_FILES)},
+        {L"programfiles(x86)", true, ShellFolder(CSIDL_PROGRAM_FILES)},
+        {L"%programfiles%", false, L"%programfiles%"},
+        {L"SystemRoot", true, L"C:\\"},
+        {L"startmenu", true, ShellFolder(CSIDL_STARTMENU)},
+        {L"common_appdata", true, ShellFolder(CSIDL_COMMON_APPDATA)},
+        {L"%WORD2010DIR%", true, test::kWord2010Folder},  // stored without its trailing backslash
+        {L"%office2000dir%", true, test::kOffice2000Folder},
+        {L"%excel2010dir%", false, L"%excel2010dir%"},  // no such installation
+        {L"%office2007commdir%", true, ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Microsoft Shared\\OFFICE12"},
+        {L"%office2003commdir%", false, L"%office2003commdir%"},
+        {L"NoSuchMacro", false, L"nosuchmacro"},  // left lower-cased
+        {L"", false, L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring text = c.macro;
+        EXPECT_EQ(ExpandFolderMacro(text, false), c.expands) << std::wstring(c.macro).size();
+        EXPECT_EQ(text, c.folder);
+    }
+}
+
+TEST(FolderMacros, ClassReferenceGivesTheServersFolder) {
+    test::WriteText(HKEY_CLASSES_ROOT, L"CLSID\\{0D6E4A43-7C1B-4B53-9C2E-5A0D5E1F0A01}\\InprocServer32", L"",
+                    L"C:\\Program Files\\Tarvo\\shellext.dll");
+    test::WriteText(HKEY_CLASSES_ROOT, L"CLSID\\{0D6E4A43-7C1B-4B53-9C2E-5A0D5E1F0A02}", L"", L"no server");
+    std::wstring text = L"clsid:{0D6E4A43-7C1B-4B53-9C2E-5A0D5E1F0A01}";
+    EXPECT_TRUE(ExpandFolderMacro(text, false));
+    EXPECT_EQ(text, L"C:\\Program Files\\Tarvo\\");
+    text = L"CLSID:{0D6E4A43-7C1B-4B53-9C2E-5A0D5E1F0A02}";
+    EXPECT_FALSE(ExpandFolderMacro(text, false));
+}
+
+// This prefix is 32-bit Windows: the 64-bit variants must not appear at all.
+TEST(FolderMacros, NoNativeFoldersOn32BitWindows) {
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    if (wow64) GTEST_SKIP() << "64-bit Windows";
+    EXPECT_EQ(FolderMacroTable().count(L"programfiles(x64)"), 0u);
+    std::wstring text = L"programfiles";
+    EXPECT_TRUE(ExpandFolderMacro(text, true));
+    EXPECT_EQ(text, ShellFolder(CSIDL_PROGRAM_FILES));
+}
+
+}  // namespace
+}  // namespace install
