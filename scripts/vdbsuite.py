@@ -115,7 +115,8 @@ def is_64bit_prefix(prefix: Path) -> bool:
 
 def set_machine_keys(prefix: Path, key: str, values: dict, view32=True):
     """Writes values (str -> REG_SZ, int -> REG_DWORD) under HKLM\\key, as a 32-bit program sees
-    it when view32. The prefix's Wine session must not be running."""
+    it when view32. The prefix's Wine session must not be running (it would save its own
+    registry over this)."""
     prefix = Path(prefix)
     if view32 and is_64bit_prefix(prefix) and key.lower().startswith("software\\"):
         key = "Software\\Wow6432Node\\" + key[len("software\\"):]
@@ -131,12 +132,14 @@ def set_machine_keys(prefix: Path, key: str, values: dict, view32=True):
 
 
 def set_stored_machine_id(prefix: Path, value: str):
+    vdbwine.end_session(prefix)
     set_machine_keys(prefix, LIVEUP_KEY, {"mid": value})
 
 
 def set_wine_drive(prefix: Path, letter: str, target: Path, kind: str = None):
     """Maps drive letter to a Linux folder; kind ("hd", "network", "cdrom", "floppy", "ramdisk")
     sets the type that GetDriveTypeW reports."""
+    vdbwine.end_session(prefix)
     link = Path(prefix) / "dosdevices" / f"{letter.lower()}:"
     if link.is_symlink() or link.exists():
         link.unlink()
@@ -212,6 +215,28 @@ def patch_zazaz(data: bytes, version: str, edition: str) -> bytes:
     return bytes(out)
 
 
+DEFAULT_REPORT_BASE = "http://report.tarvohalvex.example/safei18n/"
+URL_SETTINGS_PLACEHOLDERS = {1001: "@REPORT_BASE@".ljust(212, "#"), 114: "@SECOND_BASE@".ljust(212, "#")}
+
+
+def patch_url_settings(data: bytes, base: str, second_base: str) -> bytes:
+    """UrlSettings.dll.locale with its report base (string 1001) and second base (string 114)
+    set. Each placeholder is the last string of its block, so the text after a shorter value
+    is zero-filled and reads as empty strings."""
+    out = bytearray(data)
+    for string_id, value in ((1001, base), (114, second_base)):
+        placeholder = URL_SETTINGS_PLACEHOLDERS[string_id]
+        old = struct.pack("<H", len(placeholder)) + placeholder.encode("utf-16-le")
+        at = out.find(old)
+        if at < 0:
+            raise ValueError(f"UrlSettings.dll.locale has no placeholder for string {string_id}")
+        if len(value) > len(placeholder):
+            raise ValueError(f"report base longer than {len(placeholder)} characters: {value!r}")
+        new = struct.pack("<H", len(value)) + value.encode("utf-16-le")
+        out[at:at + len(old)] = new + b"\0" * (len(old) - len(new))
+    return bytes(out)
+
+
 def engine_update_text(seconds: int) -> bytes:
     local = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(seconds))
     return f"{local}\r\n11223344\r\nUpdate time GMT: {seconds}\r\n7.9\r\n".encode("ascii")
@@ -253,11 +278,14 @@ def default_suite_path(prefix: Path) -> str:
 
 def provision(prefix: Path, path: str = None, installed_bd_time: int = None, installed_avira_time: int = None,
               zazaz_version: str = None, edition: str = None, language: str = None, channel: str = None,
-              without=()) -> Suite:
+              without=(), report_base: str = None, default_report_base: str = None) -> Suite:
     """Makes prefix (a copy of the template, if it is not a prefix yet) with the suite installed
     at path. language/channel None write the defaults ("en", "demo"); "" leaves the key out.
-    without names components to leave out (see components())."""
+    without names components to leave out (see components()). report_base is the report server
+    of the URL settings in the language's folder "i18n\\LANGUAGE" and, unless
+    default_report_base names another, in "i18n\\default"."""
     prefix = vdbwine.ensure_prefix(Path(prefix))
+    vdbwine.end_session(prefix)  # a running session would save its registry over these edits
     table = components()
     unknown = set(without) - set(table)
     if unknown:
@@ -279,6 +307,18 @@ def provision(prefix: Path, path: str = None, installed_bd_time: int = None, ins
                                                  zazaz_version or DEFAULT_ZAZAZ_VERSION, edition or BUILT_EDITION))
                 sign(unsigned, target)
                 unsigned.unlink()
+            elif name == "urlsettings":
+                built_settings = (built / "unsigned" / relpath).read_bytes()
+                base = report_base or DEFAULT_REPORT_BASE
+                # the i18n stand-in answers the config's language, "en" without one
+                language_folder = folder / "i18n" / (language or "en" if "config" not in without else "en")
+                for where, where_base in ((target, default_report_base or base),
+                                          (language_folder / target.name, base)):
+                    where.parent.mkdir(parents=True, exist_ok=True)
+                    unsigned = where.with_name(where.name + ".unsigned")
+                    unsigned.write_bytes(patch_url_settings(built_settings, where_base, where_base))
+                    sign(unsigned, where)
+                    unsigned.unlink()
             else:
                 shutil.copyfile(built / "files" / relpath, target)
         if name in COMPONENT_REGISTRY:
