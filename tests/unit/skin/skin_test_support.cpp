@@ -54,6 +54,7 @@ void TestHost::Click(int x, int y) {
 
 LRESULT TestHost::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&) {
     commands.push_back({LOWORD(wParam), HIWORD(wParam), lParam});
+    if (onCommand) onCommand(commands.back());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/message_map.h"
@@ -46,6 +47,8 @@ public:
     void Click(int x, int y);
 
     std::vector<Command> commands;
+    // Called inside the WM_COMMAND handler, while the sender is still in its click.
+    std::function<void(const Command&)> onCommand;
     int unclaimedPresses = 0;
     int backgroundPaints = 0;
 
