@@ -1,13 +1,19 @@
 #pragma once
-// The suite's services and processes around the file placement.
+// The suite's services and processes around the file placement. Installation thread only.
 #include <windows.h>
 
 #include <string>
 
 namespace install {
 
-// After a successful placement: removes "KvService", reinstalls and starts the active-defense
-// service. True when that service was started.
+// The active-defense installer must end within this many one-second waits, or the service is
+// left alone.
+constexpr int kActiveDefenseInstallerWaits = 10;
+
+// After a successful placement: removes "KvService" (and ends its process), stops the
+// active-defense process (through the tray service first when the suite is installed),
+// reruns its installer with "/install", sets the service to automatic start and starts it
+// with "install". True when that service was started.
 bool RestartActiveDefense(const std::wstring& suiteFolder);
 
 // Whether the suite's self-protection driver trusts the given process.
