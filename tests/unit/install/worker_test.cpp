@@ -1,0 +1,222 @@
+// The installation worker end to end inside one process: the work folder, the unpacking codes,
+// the placement with its progress messages, and the start command on the worker's own thread.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config/installer_config.h"
+#include "install/archive_library.h"
+#include "install/install_proc.h"
+#include "install/progress.h"
+#include "install/setup_marker.h"
+#include "install/work_folder.h"
+#include "install/worker_codes.h"
+#include "install_test_support.h"
+
+namespace {
+
+using installtest::ArchiveModule;
+using installtest::ReadFileBytes;
+using installtest::SuiteFixture;
+using installtest::TempFolder;
+
+// A window on the test thread that records the progress values posted to it.
+class ProgressRecorder {
+public:
+    ProgressRecorder() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ProgressRecorder";
+        ::RegisterClassW(&wc);
+        window = ::CreateWindowW(L"ProgressRecorder", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ProgressRecorder() { ::DestroyWindow(window); }
+
+    // Pumps until 100 arrives or timeoutMs passes.
+    void PumpUntilDone(DWORD timeoutMs) {
+        const DWORD start = ::GetTickCount();
+        while ((values.empty() || values.back() != 100) && ::GetTickCount() - start < timeoutMs) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            Drain();
+        }
+    }
+    void Drain() {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+
+    HWND window = nullptr;
+    std::vector<int> values;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<ProgressRecorder*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && message == WM_COMMAND && LOWORD(wParam) == install::ID_INSTALL_PROGRESS) {
+            EXPECT_EQ(HIWORD(lParam), 100) << "the scale";
+            self->values.push_back(LOWORD(lParam));
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install::ResetProgressMark();
+        config::Config().payloadFlags = config::kPayloadFirstEngine;
+        installtest::WriteTree(content.path(), installtest::SampleEngineFiles());
+    }
+    void TearDown() override { config::Config().payloadFlags = 0; }
+
+    // Unpacks the sample archive into worker's extraction folder, as ExtractPayload would.
+    void Unpack(install::CInstallProc& worker, const std::string& archive) {
+        ASSERT_TRUE(install::LoadArchiveLibrary(suite.folder() + L"\\safemon\\7z.dll"));
+        ASSERT_TRUE(::CreateDirectoryW(worker.ExtractionFolder().c_str(), nullptr));
+        ArchiveModule module(scratch, {{511, archive}});
+        worker.ExtractArchivesFrom(module.get(), config::kPayloadFirstEngine);
+    }
+
+    SuiteFixture suite;
+    TempFolder content, scratch;
+};
+
+TEST_F(WorkerTest, TheWorkFolderIsFreshAndCleanedUpCompletely) {
+    install::CInstallProc worker;
+    ASSERT_EQ(worker.ResultCode(), 0);
+    const std::wstring folder = worker.WorkFolder();
+    EXPECT_NE(folder.find(L"\\Tarvo_install_"), std::wstring::npos) << folder;
+    EXPECT_EQ(folder.back(), L'\\');
+    Unpack(worker, installtest::Make7z(content.path()));
+    ASSERT_EQ(worker.ResultCode(), 0);
+    worker.CleanupWorkFolder();
+    EXPECT_FALSE(installtest::FileExists(folder));
+}
+
+TEST_F(WorkerTest, WithoutATemporaryFolderTheDrivesAreScanned) {
+    wchar_t saved[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    ::SetEnvironmentVariableW(L"TMP", L"Q:\\no\\such\\drive");
+    ::SetEnvironmentVariableW(L"TEMP", L"Q:\\no\\such\\drive");
+    const install::WorkFolderChoice choice = install::ChooseWorkFolder();
+    ::SetEnvironmentVariableW(L"TMP", saved);
+    ::SetEnvironmentVariableW(L"TEMP", saved);
+    EXPECT_EQ(choice.code, 0);
+    ASSERT_FALSE(choice.folder.empty());
+    EXPECT_EQ(choice.folder.substr(1, 16), L":\\Tarvo_install_");
+    EXPECT_EQ(choice.folder[0], choice.scannedDrive);
+    ::RemoveDirectoryW(choice.folder.c_str());
+}
+
+TEST_F(WorkerTest, UnpackingCodes) {
+    {
+        install::CInstallProc worker;  // no FILE 511 in this program
+        EXPECT_FALSE(worker.ExtractPayload(false));
+        EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed);
+        worker.CleanupWorkFolder();
+    }
+    {
+        config::Config().payloadFlags = 0;  // placeholders only: nothing to do, no code
+        install::CInstallProc worker;
+        EXPECT_FALSE(worker.ExtractPayload(false));
+        EXPECT_EQ(worker.ResultCode(), 0);
+        EXPECT_TRUE(worker.ExtractedFiles().empty());
+        worker.CleanupWorkFolder();
+        config::Config().payloadFlags = config::kPayloadFirstEngine;
+    }
+    {
+        ::DeleteFileW((suite.folder() + L"\\safemon\\7z.dll").c_str());
+        install::CInstallProc worker;
+        EXPECT_FALSE(worker.ExtractPayload(false));
+        EXPECT_EQ(worker.ResultCode(), install::kWorkerNoArchiveLibrary);
+        worker.CleanupWorkFolder();
+    }
+}
+
+TEST_F(WorkerTest, ACancelStopsTheUnpackingWith117) {
+    install::CInstallProc worker;
+    worker.CancelInstall();
+    Unpack(worker, installtest::Make7z(content.path()));
+    EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed);
+    EXPECT_TRUE(worker.ExtractedFiles().empty());
+    worker.CleanupWorkFolder();
+}
+
+TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheRestIsStillPlaced) {
+    install::CInstallProc worker;
+    Unpack(worker, installtest::Make7z(content.path()));
+    ASSERT_EQ(worker.ResultCode(), 0);
+    const auto files = installtest::SampleEngineFiles();
+    ASSERT_EQ(worker.ExtractedFiles().size(), files.size());
+    const std::wstring vanished = worker.ExtractedFiles()[2];
+    ASSERT_TRUE(::DeleteFileW((worker.ExtractionFolder() + L"\\" + vanished).c_str()));
+
+    ProgressRecorder recorder;
+    worker.SetSuiteFolder(suite.folder());
+    worker.SetNotifyWindow(recorder.window);
+    EXPECT_FALSE(worker.RunInstall());
+    recorder.Drain();
+    EXPECT_EQ(worker.ResultCode(), install::kWorkerFileMissing);
+    for (const auto& [relative, bytes] : files) {
+        if (relative == vanished) continue;
+        EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
+    }
+    EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\" + vanished));
+    EXPECT_FALSE(install::IsSetupMarkerSet());
+    // Placement values, then 90 and straight to 100: switches, services and the wait are skipped.
+    const std::vector<int> expected = {18, 36, 54, 72, 90, 100};
+    EXPECT_EQ(recorder.values, expected);
+    HKEY key = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\TarvoHalvex\\DeepScan", 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "engine switches untouched";
+    worker.CleanupWorkFolder();
+}
+
+TEST_F(WorkerTest, AFailedUnpackingPlacesNothingAndJumpsFrom90To100) {
+    installtest::WriteFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000", "installed before");
+    std::string stored = installtest::Make7z(content.path(), L"-mx=0");
+    stored[stored.find("MZ not really a module") + 1] ^= 0x20;  // the last file fails its check
+
+    install::CInstallProc worker;
+    Unpack(worker, stored);
+    EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed);
+    EXPECT_FALSE(worker.ExtractedFiles().empty()) << "the intact items before it were unpacked";
+
+    ProgressRecorder recorder;
+    worker.SetSuiteFolder(suite.folder());
+    worker.SetNotifyWindow(recorder.window);
+    EXPECT_FALSE(worker.RunInstall());
+    recorder.Drain();
+    EXPECT_EQ(recorder.values, (std::vector<int>{90, 100}));
+    EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000"), "installed before");
+    EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\bd\\vdbup.dll"));
+    EXPECT_FALSE(install::IsSetupMarkerSet());
+    worker.CleanupWorkFolder();
+}
+
+TEST_F(WorkerTest, TheStartCommandInstallsOnTheWorkerThreadWithTheFullProgressSequence) {
+    install::CInstallProc worker;
+    Unpack(worker, installtest::Make7z(content.path()));
+    ASSERT_EQ(worker.ResultCode(), 0);
+    config::Config().payloadFlags = 0;  // the thread's own unpacking (from this program) has nothing to do
+    ASSERT_TRUE(worker.StartThread());
+    for (int i = 0; i < 100 && !worker.Window(); ++i) ::Sleep(20);
+
+    ProgressRecorder recorder;
+    EXPECT_FALSE(worker.StartInstall(recorder.window, L""));
+    ASSERT_TRUE(worker.StartInstall(recorder.window, suite.folder().c_str()));
+    recorder.PumpUntilDone(30000);
+    worker.StopThread(10000);
+
+    EXPECT_EQ(worker.ResultCode(), 0);
+    const std::vector<int> expected = {18, 36, 54, 72, 90, 95, 96, 97, 98, 99, 100};
+    EXPECT_EQ(recorder.values, expected);
+    for (const auto& [relative, bytes] : installtest::SampleEngineFiles())
+        EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
+    EXPECT_FALSE(install::IsSetupMarkerSet());
+    worker.CleanupWorkFolder();
+}
+
+}  // namespace
