@@ -149,7 +149,7 @@ TEST(Button4, FixedSizeCentresAndPaintsTheCaption) {
 }
 
 TEST(Button4, FlatButtonKeepsFrameZeroAndTheHandCursor) {
-    TestHost host;
+    TestHost host(400, 200, 40, 40, true);  // the cursor is routed from its screen position
     skin::CSomBitmapHorizen3Part background(IDB_FX_STRIP4, 5, 40, 4);
     skin::CSomButton4 flat, raised;
     for (skin::CSomButton4* b : {&flat, &raised}) b->SetBackground(&background);
@@ -164,7 +164,14 @@ TEST(Button4, FlatButtonKeepsFrameZeroAndTheHandCursor) {
     host.Mouse(WM_MOUSEMOVE, 130, 15);
     EXPECT_EQ(Render(host).At(130, 15), kFrameColor[1]);
 
-    EXPECT_TRUE(flat.OnSetCursor({5, 5}));
+    auto setCursorAt = [&](int x, int y) {
+        ::SetCursorPos(40 + x, 40 + y);
+        ::SetCursor(nullptr);
+        return ::SendMessageW(host.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(host.Handle()),
+                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    };
+    EXPECT_EQ(setCursorAt(30, 15), TRUE);
     EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
-    EXPECT_FALSE(raised.OnSetCursor({5, 5}));
+    setCursorAt(130, 15);  // not flat: left to the platform, which shows the class cursor
+    EXPECT_NE(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
 }
