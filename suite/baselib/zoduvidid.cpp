@@ -2,6 +2,10 @@
 // the installer passes (entry 10: file signature check, entry 11: OS version query);
 // "CreateObject" hands out the "FileTrust" object. A file counts as the maker's when it is
 // signed with the same certificate as this library.
+//
+// Tests can make it misbehave the ways the installer must survive, through the environment
+// variable VDB_BASELIB_MODE: "refuse-init" (InitLibs fails), "no-check-entry" (entry 10 is
+// left empty, so callers fall back to the trust object).
 #include <windows.h>
 
 #include <cwchar>
@@ -24,6 +28,12 @@ struct FunctionTable {
 void** EntriesOf(FunctionTable* table) { return reinterpret_cast<void**>(&table->capacity + 1); }
 
 std::wstring SuiteFolder() { return suite::SuiteFolderOf(g_module, 0); }
+
+bool ModeIs(const wchar_t* mode) {
+    wchar_t value[64] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"VDB_BASELIB_MODE", value, 64);
+    return length > 0 && length < 64 && wcscmp(value, mode) == 0;
+}
 
 BOOL WINAPI CheckSignature(const wchar_t* path, int* detail) {
     LONG trust = 0;
@@ -56,9 +66,13 @@ struct FileTrust {
 
 extern "C" __declspec(dllexport) int WINAPI InitLibs(FunctionTable* table) {
     if (!table || table->capacity <= kEntryOsVersion) return 1;
+    if (ModeIs(L"refuse-init")) {
+        suite::JournalEvent(SuiteFolder(), L"baselib", L"init-refused");
+        return 1;
+    }
     void** entries = EntriesOf(table);
     for (DWORD i = 0; i < table->capacity; ++i) entries[i] = nullptr;
-    entries[kEntryCheckSignature] = reinterpret_cast<void*>(CheckSignature);
+    if (!ModeIs(L"no-check-entry")) entries[kEntryCheckSignature] = reinterpret_cast<void*>(CheckSignature);
     entries[kEntryOsVersion] = reinterpret_cast<void*>(QueryOsVersion);
     suite::JournalEvent(SuiteFolder(), L"baselib", L"init", {{L"capacity", suite::Number(table->capacity)}});
     return 0;
@@ -67,6 +81,7 @@ extern "C" __declspec(dllexport) int WINAPI InitLibs(FunctionTable* table) {
 extern "C" __declspec(dllexport) int WINAPI CreateObject(const wchar_t* name, void** object) {
     if (!name || !object || wcscmp(name, L"FileTrust") != 0) return 1;
     *object = new FileTrust();
+    suite::JournalEvent(SuiteFolder(), L"baselib", L"create-object", {{L"name", name}});
     return 0;
 }
 

@@ -1,0 +1,56 @@
+"""The suite's base library as the installer uses it: the signature check (table entry 10,
+or the trust object when the entry is missing) on files signed by the suite's own signer, by
+a stranger, unsigned or tampered with; and an "InitLibs" that refuses, after which the
+library counts as unavailable and the OS version comes from the system."""
+import subprocess
+import unittest
+
+from test_suite_detection import detected, trusting_installer
+from vdbtest import BIN_DIR, WineTestCase, win
+
+import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
+
+
+class SuiteLibrary(WineTestCase):
+    def signed_samples(self, suite) -> dict:
+        """Sample files in the suite folder -> whether the suite's check must accept them."""
+        built = vdbsuite.suite_build_dir() / "unsigned" / "VaRazaVadi.exe"
+        samples = suite.folder / "samples"
+        samples.mkdir()
+        vdbsuite.sign(built, samples / "by_suite.exe")
+        vdbsuite.sign(built, samples / "by_stranger.exe", signer="stranger")
+        (samples / "unsigned.exe").write_bytes(built.read_bytes())
+        tampered = bytearray((samples / "by_suite.exe").read_bytes())
+        tampered[len(tampered) // 3] ^= 0x01
+        (samples / "tampered.exe").write_bytes(bytes(tampered))
+        return {samples / "by_suite.exe": True, samples / "by_stranger.exe": False,
+                samples / "unsigned.exe": False, samples / "tampered.exe": False,
+                samples / "missing.exe": False}
+
+    def test_signature_check_through_the_table_and_the_trust_object(self):
+        suite = vdbsuite.provision(self.prefix)
+        cases = ";".join(f"{win(path)}={int(ok)}" for path, ok in self.signed_samples(suite).items())
+        for mode, through in (("", "verify"), ("no-check-entry", "create-object")):
+            with self.subTest(mode=mode or "table entry"):
+                (suite.folder / "journal.log").unlink(missing_ok=True)
+                result = subprocess.run(
+                    ["wine", str(BIN_DIR / "unit_suite.exe"), "--gtest_filter=ProvisionedSuiteLibrary.*"],
+                    env=self.env(VDB_SUITE_FOLDER=suite.windows_path, VDB_SIGNATURE_CASES=cases,
+                                 VDB_BASELIB_MODE=mode),
+                    capture_output=True, text=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("[  PASSED  ] 1 test", result.stdout)
+                self.assertTrue(suite.events("baselib", through), suite.journal())
+
+    def test_refused_init_leaves_the_library_unavailable(self):
+        suite = vdbsuite.provision(self.prefix)
+        code, log = self.run_installer("/s", exe=trusting_installer(self), env=self.env(VDB_BASELIB_MODE="refuse-init"))
+        facts = detected(log)
+        self.assertIn("suite library refused InitLibs", log)
+        self.assertEqual(facts["library"], "unavailable")
+        self.assertRegex(facts["os"], r"^\d+\.\d+-x(86|64)$", "the system's own version is used instead")
+        self.assertEqual([e.event for e in suite.events("baselib")], ["load", "init-refused"])
+
+
+if __name__ == "__main__":
+    unittest.main()
