@@ -6,6 +6,7 @@
 
 #include "config/machine_id_digest.h"
 #include "config/machine_id_hardware.h"
+#include "framework/run_log.h"
 #include "framework/unique_handle.h"
 
 namespace config {
@@ -61,8 +62,14 @@ MachineIdDecision DecideMachineId(const std::string& stored, const std::string& 
 std::wstring GetMachineId(size_t maxChars) {
     const std::string stored = ReadStoredValue();
     // The hardware is only asked when the stored value does not check out.
-    const MachineIdDecision decision =
-        DecideMachineId(stored, StoredMachineIdChecksOut(stored) ? std::string() : BuildHardwareText());
+    std::string hardware;
+    if (!StoredMachineIdChecksOut(stored)) {
+        const std::string processor = ProcessorPart(), disk = DiskSerialPart(), network = NetworkAdapterPart();
+        fw::LogStep(L"machine identity: stored value not usable; hardware parts: processor %u, disk %u, network %u characters",
+                    unsigned(processor.size()), unsigned(disk.size()), unsigned(network.size()));
+        hardware = processor + disk + network;
+    }
+    const MachineIdDecision decision = DecideMachineId(stored, hardware);
     if (!decision.valueToStore.empty()) StoreValue(decision.valueToStore);
     std::wstring identifier(decision.identifier.begin(), decision.identifier.end());
     if (maxChars == 0) return {};
