@@ -70,7 +70,7 @@ class StartupTest(WineTestCase):
         run.wait_for_log("offering its web page")
         self.press("Please install a Tarvo Halvex product first", IDNO)
         self.assertEqual(run.wait(30), 0, run.log())
-        self.assertIn("open url https://www.tarvohalvex.example/en/", run.log())
+        self.assertRegex(run.log(), r"launch .*\"https://www\.tarvohalvex\.example/en/\": started")
 
 
 if __name__ == "__main__":
