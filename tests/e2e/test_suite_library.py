@@ -3,12 +3,22 @@ or the trust object when the entry is missing) on files signed by the suite's ow
 a stranger, unsigned or tampered with; and an "InitLibs" that refuses, after which the
 library counts as unavailable and the OS version comes from the system."""
 import subprocess
+import time
 import unittest
 
 from test_suite_detection import detected, trusting_installer
 from vdbtest import BIN_DIR, WineTestCase, win
 
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
+import vdbwine  # noqa: E402
+
+
+def report_windows_10(prefix):
+    """Wine then answers 10.0 to RtlGetVersion but, as Windows does for a program without a
+    compatibility manifest, 6.2 to GetVersionExW."""
+    vdbwine.end_session(prefix)
+    with open(prefix / "user.reg", "a", encoding="utf-8") as f:
+        f.write(f'\n[Software\\\\Wine] {int(time.time())}\n"Version"="win10"\n')
 
 
 class SuiteLibrary(WineTestCase):
@@ -42,13 +52,18 @@ class SuiteLibrary(WineTestCase):
                 self.assertIn("[  PASSED  ] 1 test", result.stdout)
                 self.assertTrue(suite.events("baselib", through), suite.journal())
 
-    def test_refused_init_leaves_the_library_unavailable(self):
+    def test_os_version_comes_from_the_library_unless_it_refuses(self):
         suite = vdbsuite.provision(self.prefix)
-        code, log = self.run_installer("/s", exe=trusting_installer(self), env=self.env(VDB_BASELIB_MODE="refuse-init"))
+        report_windows_10(self.prefix)
+        _, log = self.run_installer("/s", exe=trusting_installer(self))
+        self.assertRegex(detected(log)["os"], r"^10\.0-x(86|64)$", log)
+
+        (suite.folder / "journal.log").unlink()
+        _, log = self.run_installer("/s", exe=trusting_installer(self), env=self.env(VDB_BASELIB_MODE="refuse-init"))
         facts = detected(log)
         self.assertIn("suite library refused InitLibs", log)
         self.assertEqual(facts["library"], "unavailable")
-        self.assertRegex(facts["os"], r"^\d+\.\d+-x(86|64)$", "the system's own version is used instead")
+        self.assertRegex(facts["os"], r"^6\.2-x(86|64)$", "GetVersionExW's answer, lowered for a program without a manifest")
         self.assertEqual([e.event for e in suite.events("baselib")], ["load", "init-refused"])
 
 
