@@ -1,7 +1,7 @@
 #include "report/damaged_files_prompt.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <cwctype>
 
@@ -19,13 +19,20 @@ struct LanguageName {
 };
 
 const LanguageName kLanguageNames[] = {
-    {L"zh-tw", PromptLanguage::kTraditionalChinese}, {L"cht", PromptLanguage::kTraditionalChinese},
-    {L"zh-cn", PromptLanguage::kSimplifiedChinese},  {L"chs", PromptLanguage::kSimplifiedChinese},
-    {L"eng", PromptLanguage::kEnglish},              {L"en", PromptLanguage::kEnglish},
-    {L"ru", PromptLanguage::kRussian},               {L"rus", PromptLanguage::kRussian},
-    {L"pt-br", PromptLanguage::kPortuguese},         {L"pt", PromptLanguage::kPortuguese},
-    {L"es-419", PromptLanguage::kSpanish},           {L"es", PromptLanguage::kSpanish},
-    {L"tr", PromptLanguage::kTurkish},               {L"trk", PromptLanguage::kTurkish},
+    {L"zh-tw", PromptLanguage::kTraditionalChinese},
+    {L"cht", PromptLanguage::kTraditionalChinese},
+    {L"zh-cn", PromptLanguage::kSimplifiedChinese},
+    {L"chs", PromptLanguage::kSimplifiedChinese},
+    {L"eng", PromptLanguage::kEnglish},
+    {L"en", PromptLanguage::kEnglish},
+    {L"ru", PromptLanguage::kRussian},
+    {L"rus", PromptLanguage::kRussian},
+    {L"pt-br", PromptLanguage::kPortuguese},
+    {L"pt", PromptLanguage::kPortuguese},
+    {L"es-419", PromptLanguage::kSpanish},
+    {L"es", PromptLanguage::kSpanish},
+    {L"tr", PromptLanguage::kTurkish},
+    {L"trk", PromptLanguage::kTurkish},
 };
 
 const PromptTexts kEnglish = {
@@ -49,11 +56,9 @@ const PromptTexts kPortuguese = {
     L"Os arquivos do Tarvo Halvex foram danificados. \nReinstale o Tarvo Halvex e faça uma verificação "
     L"completa. \nArquivos danificados: "};
 const PromptTexts kSimplifiedChinese = {
-    L"塔沃哈维克斯",
-    L"检测到塔沃哈维克斯的文件已被损坏。\n请重新安装塔沃哈维克斯并查杀病毒。\n损坏的文件："};
+    L"塔沃哈维克斯", L"检测到塔沃哈维克斯的文件已被损坏。\n请重新安装塔沃哈维克斯并查杀病毒。\n损坏的文件："};
 const PromptTexts kTraditionalChinese = {
-    L"塔沃哈維克斯",
-    L"偵測到塔沃哈維克斯的檔案已遭損毀。\n請重新安裝塔沃哈維克斯並掃描病毒。\n損毀的檔案："};
+    L"塔沃哈維克斯", L"偵測到塔沃哈維克斯的檔案已遭損毀。\n請重新安裝塔沃哈維克斯並掃描病毒。\n損毀的檔案："};
 
 std::wstring Trim(const std::wstring& text) {
     size_t first = 0, last = text.size();
@@ -101,13 +106,20 @@ PromptLanguage ChoosePromptLanguage(const std::wstring& suiteLanguage) {
 
 const PromptTexts& TextsFor(PromptLanguage language) {
     switch (language) {
-        case PromptLanguage::kRussian: return kRussian;
-        case PromptLanguage::kTurkish: return kTurkish;
-        case PromptLanguage::kSpanish: return kSpanish;
-        case PromptLanguage::kPortuguese: return kPortuguese;
-        case PromptLanguage::kSimplifiedChinese: return kSimplifiedChinese;
-        case PromptLanguage::kTraditionalChinese: return kTraditionalChinese;
-        case PromptLanguage::kEnglish: break;
+        case PromptLanguage::kRussian:
+            return kRussian;
+        case PromptLanguage::kTurkish:
+            return kTurkish;
+        case PromptLanguage::kSpanish:
+            return kSpanish;
+        case PromptLanguage::kPortuguese:
+            return kPortuguese;
+        case PromptLanguage::kSimplifiedChinese:
+            return kSimplifiedChinese;
+        case PromptLanguage::kTraditionalChinese:
+            return kTraditionalChinese;
+        case PromptLanguage::kEnglish:
+            break;
     }
     return kEnglish;
 }
@@ -120,13 +132,14 @@ std::wstring ReadPromptLanguageSetting() {
     return Trim(language);
 }
 
-std::wstring BuildDamagedFilesReportUrl(const std::wstring& base, const std::wstring& file, bool answeredYes) {
+std::wstring BuildDamagedFilesReportUrl(const std::wstring& base, const std::wstring& file,
+                                        bool answeredYes) {
     std::wstring name = ::PathFindFileNameW(file.c_str());
     if (name.empty() || name.back() == L'\\') return {};
     ReportParameters p = CurrentReportParameters();
-    return base + FillUrlFormat(L"nosign.htm?f=%s&re=%s&mid=%s&ver=%s&lan=%s&os=%s&ch=%s",
-                                               {EscapeQueryValue(name), answeredYes ? L"y" : L"n", p.mid,
-                                                p.ver, p.lan, p.os, p.ch});
+    return base + FillUrlFormat(
+                      L"nosign.htm?f=%s&re=%s&mid=%s&ver=%s&lan=%s&os=%s&ch=%s",
+                      {EscapeQueryValue(name), answeredYes ? L"y" : L"n", p.mid, p.ver, p.lan, p.os, p.ch});
 }
 
 unsigned long ReadUserExperience() {

@@ -6,8 +6,15 @@ namespace report {
 
 constexpr unsigned long kDamagedFilesReportWaitMs = 4000;
 
-enum class PromptLanguage { kEnglish, kRussian, kTurkish, kSpanish, kPortuguese, kSimplifiedChinese,
-                            kTraditionalChinese };
+enum class PromptLanguage {
+    kEnglish,
+    kRussian,
+    kTurkish,
+    kSpanish,
+    kPortuguese,
+    kSimplifiedChinese,
+    kTraditionalChinese
+};
 
 // The message language for the suite's "language" setting (trimmed, any case); English for
 // anything unknown.

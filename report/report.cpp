@@ -23,7 +23,8 @@ bool AskToReinstall(const std::wstring& file) {
     std::wstring message = texts.text + file;
     int answer = ::MessageBoxW(::GetActiveWindow(), message.c_str(), texts.caption, MB_ICONERROR | MB_YESNO);
     if (answer == 0) answer = ::MessageBoxW(nullptr, message.c_str(), texts.caption, MB_ICONERROR | MB_YESNO);
-    fw::LogStep(L"damaged-files prompt for %ls: answered %ls", file.c_str(), answer == IDYES ? L"Yes" : L"No");
+    fw::LogStep(L"damaged-files prompt for %ls: answered %ls", file.c_str(),
+                answer == IDYES ? L"Yes" : L"No");
     return answer == IDYES;
 }
 

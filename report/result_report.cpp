@@ -44,9 +44,9 @@ std::wstring BuildResultReportUrl(int code, const CReportUrlTable& urls) {
     if (page.empty()) return {};
     std::wstring type, time;
     PayloadEngine(type, time);
-    return page.base + FillUrlFormat(page.format, {EscapeQueryValue(type), EscapeQueryValue(time),
-                                                   EscapeQueryValue(ProductCode()), p.mid, p.ver, p.lan, p.os,
-                                                   p.ch});
+    return page.base +
+           FillUrlFormat(page.format, {EscapeQueryValue(type), EscapeQueryValue(time),
+                                       EscapeQueryValue(ProductCode()), p.mid, p.ver, p.lan, p.os, p.ch});
 }
 
 }  // namespace report

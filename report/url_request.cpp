@@ -85,6 +85,8 @@ HRESULT RunRequest(const std::wstring& url, DWORD waitMs, bool withDeadline) {
 
 HRESULT SendUrlWithTimeout(const std::wstring& url, DWORD waitMs) { return RunRequest(url, waitMs, true); }
 
-HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs) { return RunRequest(url, waitMs, false); }
+HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs) {
+    return RunRequest(url, waitMs, false);
+}
 
 }  // namespace report

@@ -1,7 +1,7 @@
 #include "report/url_settings_file.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"

@@ -61,9 +61,9 @@ struct WholeEntry {
 };
 
 const WholeEntry kWholeEntries[] = {
-    {18, 161}, {19, 162}, {22, 163}, {23, 164}, {24, 165}, {34, 3201}, {35, 202}, {36, 203}, {37, 301},
-    {38, 401}, {39, 402}, {40, 403}, {41, 404}, {42, 405}, {43, 406}, {44, 501}, {45, 502}, {46, 503},
-    {47, 504}, {48, 505}, {49, 506}, {50, 507}, {51, 508}, {52, 601}, {53, 701}, {54, 901}, {55, 902},
+    {18, 161}, {19, 162}, {22, 163}, {23, 164}, {24, 165}, {34, 3201}, {35, 202},  {36, 203},  {37, 301},
+    {38, 401}, {39, 402}, {40, 403}, {41, 404}, {42, 405}, {43, 406},  {44, 501},  {45, 502},  {46, 503},
+    {47, 504}, {48, 505}, {49, 506}, {50, 507}, {51, 508}, {52, 601},  {53, 701},  {54, 901},  {55, 902},
     {56, 801}, {57, 802}, {58, 803}, {59, 804}, {60, 805}, {62, 1001}, {64, 3000}, {65, 3001},
 };
 
@@ -84,7 +84,9 @@ std::wstring StringOrEmpty(HMODULE module, UINT id) {
     return text;
 }
 
-std::wstring EmbeddedDefaultBase() { return config::Config().texts.GetValue(L"default", L"report_base", L""); }
+std::wstring EmbeddedDefaultBase() {
+    return config::Config().texts.GetValue(L"default", L"report_base", L"");
+}
 
 struct ProcessTable {
     std::once_flag once;
@@ -107,7 +109,8 @@ void CReportUrlTable::LoadFrom(HMODULE settings) {
     std::wstring secondBase = StringOrEmpty(settings, kSecondBaseString);
     for (const PageFormat& page : kPageFormats)
         entries_[page.slot] = {page.base == BaseKind::kFirst ? base_ : secondBase, page.format};
-    for (const WholeEntry& whole : kWholeEntries) entries_[whole.slot] = {StringOrEmpty(settings, whole.string), {}};
+    for (const WholeEntry& whole : kWholeEntries)
+        entries_[whole.slot] = {StringOrEmpty(settings, whole.string), {}};
 }
 
 bool CReportUrlTable::LoadFromSuite(const std::wstring& suiteFolder) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <atomic>
@@ -24,10 +23,11 @@ void SetUserExperience(const DWORD* value) {
         return;
     }
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kExperienceKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
-                                nullptr, &key, nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kExperienceKey, 0, nullptr, 0,
+                                KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ::RegSetValueExW(key, L"UserExperience", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof(*value));
+    ::RegSetValueExW(key, L"UserExperience", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value),
+                     sizeof(*value));
     ::RegCloseKey(key);
 }
 
@@ -39,15 +39,24 @@ TEST(PromptLanguage, FollowsTheSuiteLanguageSetting) {
         const wchar_t* setting;
         PromptLanguage language;
     } cases[] = {
-        {L"zh-TW", PromptLanguage::kTraditionalChinese}, {L" CHT ", PromptLanguage::kTraditionalChinese},
-        {L"zh-cn", PromptLanguage::kSimplifiedChinese},  {L"Chs", PromptLanguage::kSimplifiedChinese},
-        {L"eng", PromptLanguage::kEnglish},              {L"en", PromptLanguage::kEnglish},
-        {L"RU", PromptLanguage::kRussian},               {L"rus", PromptLanguage::kRussian},
-        {L"pt-BR", PromptLanguage::kPortuguese},         {L"pt", PromptLanguage::kPortuguese},
-        {L"es-419", PromptLanguage::kSpanish},           {L"es", PromptLanguage::kSpanish},
-        {L"tr", PromptLanguage::kTurkish},               {L"\ttrk", PromptLanguage::kTurkish},
-        {L"de", PromptLanguage::kEnglish},               {L"", PromptLanguage::kEnglish},
-        {L"zh", PromptLanguage::kEnglish},               {L"pt-PT", PromptLanguage::kEnglish},
+        {L"zh-TW", PromptLanguage::kTraditionalChinese},
+        {L" CHT ", PromptLanguage::kTraditionalChinese},
+        {L"zh-cn", PromptLanguage::kSimplifiedChinese},
+        {L"Chs", PromptLanguage::kSimplifiedChinese},
+        {L"eng", PromptLanguage::kEnglish},
+        {L"en", PromptLanguage::kEnglish},
+        {L"RU", PromptLanguage::kRussian},
+        {L"rus", PromptLanguage::kRussian},
+        {L"pt-BR", PromptLanguage::kPortuguese},
+        {L"pt", PromptLanguage::kPortuguese},
+        {L"es-419", PromptLanguage::kSpanish},
+        {L"es", PromptLanguage::kSpanish},
+        {L"tr", PromptLanguage::kTurkish},
+        {L"\ttrk", PromptLanguage::kTurkish},
+        {L"de", PromptLanguage::kEnglish},
+        {L"", PromptLanguage::kEnglish},
+        {L"zh", PromptLanguage::kEnglish},
+        {L"pt-PT", PromptLanguage::kEnglish},
     };
     for (const Case& c : cases) EXPECT_EQ(report::ChoosePromptLanguage(c.setting), c.language) << c.setting;
 }
@@ -167,12 +176,13 @@ TEST_F(DamagedFilesTest, TheBoxSpeaksTheSuiteLanguageAndItsAnswerIsReported) {
             std::wstring expectedEnd = std::wstring(c.textEnd) + file;
             const std::wstring& shown = answerer.text();
             EXPECT_TRUE(shown.size() > expectedEnd.size() &&
-                        shown.compare(shown.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) == 0)
+                        shown.compare(shown.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) ==
+                            0)
                 << c.language;
         }
         EXPECT_EQ(g_downloadPagesOpened, c.pagesOpened) << c.language;
-        EXPECT_EQ(sent, (std::vector<std::string>{std::string("/safei18n/nosign.htm?f=Rerevurev.exe&re=") + c.re +
-                                                  "&" + kReportParameters}))
+        EXPECT_EQ(sent, (std::vector<std::string>{std::string("/safei18n/nosign.htm?f=Rerevurev.exe&re=") +
+                                                  c.re + "&" + kReportParameters}))
             << c.language;
     }
 }

@@ -28,7 +28,8 @@ LoopbackHttpServer::LoopbackHttpServer(Answer answer) : answer_(answer) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     int size = sizeof(address);
-    if (listener_ == INVALID_SOCKET || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
+    if (listener_ == INVALID_SOCKET ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
         ::listen(listener_, 16) || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size)) {
         if (listener_ != INVALID_SOCKET) ::closesocket(listener_);
         listener_ = INVALID_SOCKET;
@@ -75,20 +76,24 @@ void LoopbackHttpServer::OnRequest(Connection& connection) {
     connection.lastTrickle = ::GetTickCount();
     switch (answer_) {
         case Answer::kOk:
-            SendAll(connection.socket, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\n"
-                                       "Connection: close\r\n\r\nok");
+            SendAll(connection.socket,
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\n"
+                    "Connection: close\r\n\r\nok");
             ::shutdown(connection.socket, SD_SEND);
             break;
         case Answer::kNotFound:
-            SendAll(connection.socket, "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\n"
-                                       "Connection: close\r\n\r\nnot found");
+            SendAll(connection.socket,
+                    "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\n"
+                    "Connection: close\r\n\r\nnot found");
             ::shutdown(connection.socket, SD_SEND);
             break;
         case Answer::kTrickle:
             // A first piece large enough for the client's type sniffing, so that it reports
             // progress from then on, then one byte every kTrickleIntervalMs.
-            SendAll(connection.socket, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n"
-                                       "Connection: close\r\n\r\n" + std::string(1024, 'x'));
+            SendAll(connection.socket,
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n"
+                    "Connection: close\r\n\r\n" +
+                        std::string(1024, 'x'));
             break;
         case Answer::kNever:
             break;

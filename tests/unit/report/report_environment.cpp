@@ -41,7 +41,8 @@ void ReportEnvironment::SetUp() {
     suite.osDescription = L"6.1-x86";
     suite.suiteChannel = L"offline";
 
-    ASSERT_TRUE(WriteSettingsModule(g_suite->Make(L"i18n\\default\\UrlSettings.dll.locale"), {{1001, Base()}}));
+    ASSERT_TRUE(
+        WriteSettingsModule(g_suite->Make(L"i18n\\default\\UrlSettings.dll.locale"), {{1001, Base()}}));
     report::SetTrustCheck(TrustEverything);
     report::InitReportUrls(g_suite->path());
     ASSERT_EQ(report::ReportUrls().Base(), Base());

@@ -1,9 +1,10 @@
+#include "report/result_report.h"
+
 #include <gtest/gtest.h>
 
 #include "config/installer_config.h"
 #include "config/suite_info.h"
 #include "report/report.h"
-#include "report/result_report.h"
 #include "report/url_table.h"
 #include "report_environment.h"
 
@@ -88,7 +89,8 @@ TEST_F(ResultReportTest, ReportsReachTheServer) {
 
     std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), before + 2);
-    EXPECT_EQ(requests[before], std::string("/safei18n/off_vdb.htm?dt=bd&dv=1700000000&prod=th&") + kReportParameters);
+    EXPECT_EQ(requests[before],
+              std::string("/safei18n/off_vdb.htm?dt=bd&dv=1700000000&prod=th&") + kReportParameters);
     EXPECT_EQ(requests[before + 1], std::string("/inst/err.htm?id=115&") + kReportParameters);
 }
 

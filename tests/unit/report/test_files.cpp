@@ -53,8 +53,9 @@ bool WriteSettingsModule(const std::wstring& path, const std::map<UINT, std::wst
             data.push_back(static_cast<WORD>(text.size()));
             data.insert(data.end(), text.begin(), text.end());
         }
-        if (!::UpdateResourceW(update, RT_STRING, MAKEINTRESOURCEW(number), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                               data.data(), static_cast<DWORD>(data.size() * sizeof(WORD)))) {
+        if (!::UpdateResourceW(update, RT_STRING, MAKEINTRESOURCEW(number),
+                               MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), data.data(),
+                               static_cast<DWORD>(data.size() * sizeof(WORD)))) {
             ::EndUpdateResourceW(update, TRUE);
             return false;
         }
@@ -63,7 +64,8 @@ bool WriteSettingsModule(const std::wstring& path, const std::map<UINT, std::wst
 }
 
 bool WriteTextFile(const std::wstring& path, const std::string& utf8) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = ::WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&

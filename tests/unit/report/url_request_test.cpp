@@ -1,7 +1,8 @@
+#include "report/url_request.h"
+
 #include <gtest/gtest.h>
 
 #include "loopback_http_server.h"
-#include "report/url_request.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "report/url_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "report/launch_hooks.h"
 #include "report/url_settings_file.h"
-#include "report/url_table.h"
 #include "test_files.h"
 
 namespace {
@@ -37,8 +38,11 @@ protected:
 
 TEST_F(UrlTableTest, EntriesComeFromTheSettingsStrings) {
     std::wstring file = DefaultSettingsFile();
-    ASSERT_TRUE(WriteSettingsModule(file, {{1001, L"http://r.example/b/"}, {114, L"http://second.example/"},
-                                           {161, L"whole 161"}, {3201, L"whole 3201"}, {805, L"whole 805"},
+    ASSERT_TRUE(WriteSettingsModule(file, {{1001, L"http://r.example/b/"},
+                                           {114, L"http://second.example/"},
+                                           {161, L"whole 161"},
+                                           {3201, L"whole 3201"},
+                                           {805, L"whole 805"},
                                            {3001, L"whole 3001"}}));
     HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
@@ -84,7 +88,8 @@ TEST_F(UrlTableTest, WithoutASettingsFileThereAreNoPages) {
     EXPECT_FALSE(table.LoadFromSuite(suite.path()));
     EXPECT_FALSE(table.LoadFromSuite(L""));
     EXPECT_EQ(table.Base(), kDefaultBase);
-    for (int slot = 0; slot < CReportUrlTable::kSlotCount; ++slot) EXPECT_TRUE(table.Entry(slot).empty()) << slot;
+    for (int slot = 0; slot < CReportUrlTable::kSlotCount; ++slot)
+        EXPECT_TRUE(table.Entry(slot).empty()) << slot;
 }
 
 TEST_F(UrlTableTest, ASettingsFileRefusedByTheTrustCheckIsNotRead) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "report/url_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
