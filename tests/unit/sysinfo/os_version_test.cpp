@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 using sys::OsVersion;
@@ -76,6 +79,35 @@ TEST(OsVersion, IdentifyWindowsNeverReportsLessThanTheSystem) {
     EXPECT_NE(servicePack, 99u);
     EXPECT_EQ(sys::IsXpFamily(), code == 2);
     EXPECT_EQ(code, sys::IdentifyWindows(nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// What the end-to-end test set the prefix's Windows version to, "MAJOR.MINOR CODE REPORTED",
+// in VDB_EXPECTED_WINDOWS: the identified version and code, and the plain GetVersionExW
+// answer ("6.2" where Windows lowers it for a program without a compatibility manifest).
+// Skipped elsewhere.
+TEST(PreparedWindows, TestsFollowTheSystemsAnswers) {
+    const char* spec = std::getenv("VDB_EXPECTED_WINDOWS");
+    if (!spec || !*spec) GTEST_SKIP() << "run by tests/e2e/test_os_version.py";
+    unsigned major = 0, minor = 0, reportedMajor = 0, reportedMinor = 0;
+    int code = -1;
+    ASSERT_EQ(sscanf(spec, "%u.%u %d %u.%u", &major, &minor, &code, &reportedMajor, &reportedMinor), 5) << spec;
+
+    DWORD idMajor = 0, idMinor = 0, servicePack = 0;
+    EXPECT_EQ(sys::IdentifyWindows(&idMajor, &idMinor, &servicePack), code);
+    EXPECT_EQ(idMajor, major);
+    EXPECT_EQ(idMinor, minor);
+    const OsVersion reported = sys::ReportedOsVersion();
+    ASSERT_EQ(reported.major, reportedMajor);
+    ASSERT_EQ(reported.minor, reportedMinor);
+    EXPECT_EQ(sys::IsXpOrLater(), sys::IsXpOrLater(reported));
+    EXPECT_EQ(sys::IsVistaOrLater(), sys::IsVistaOrLater(reported));
+    EXPECT_EQ(sys::IsWindowsXp(), sys::IsWindowsXp(reported));
+    EXPECT_EQ(sys::IsMinorAbove1(), sys::IsMinorAbove1(reported));
+    EXPECT_EQ(sys::IsXpFamily(), code == 2);
 }
 
 }  // namespace
