@@ -3,6 +3,7 @@
 // loaded from the system folder. The program never imports gdiplus.dll, so a system without
 // it still starts and can say so.
 #include <windows.h>
+// After windows.h, whose types it needs.
 #include <objidl.h>
 
 #include <cstdint>
@@ -22,7 +23,8 @@ using GpBitmap = GpImage;
 
 // Every entry returns a GDI+ status, 0 = Ok.
 struct GdiplusFlatApi {
-    int(WINAPI* GdiplusStartup)(ULONG_PTR* token, const GdiplusStartupInputFlat* input, void* output) = nullptr;
+    int(WINAPI* GdiplusStartup)(ULONG_PTR* token, const GdiplusStartupInputFlat* input,
+                                void* output) = nullptr;
     void(WINAPI* GdiplusShutdown)(ULONG_PTR token) = nullptr;
     // The non-ICM variant: no colour management, so skin colours come out as drawn.
     int(WINAPI* GdipCreateBitmapFromStream)(IStream* stream, GpBitmap** bitmap) = nullptr;

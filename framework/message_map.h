@@ -9,28 +9,28 @@
 //   END_MSG_MAP()
 #include <windows.h>
 
-#define BEGIN_MSG_MAP(thisClass)                                                                           \
-    bool ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,     \
-                              DWORD dwMsgMapID = 0) override {                                          \
-        bool handled = true;                                                                            \
-        (void)hWnd;                                                                                     \
-        (void)handled;                                                                                  \
+#define BEGIN_MSG_MAP(thisClass)                                                                    \
+    bool ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
+                              DWORD dwMsgMapID = 0) override {                                      \
+        bool handled = true;                                                                        \
+        (void)hWnd;                                                                                 \
+        (void)handled;                                                                              \
         if (dwMsgMapID != 0) return false;
 
 // LRESULT Handler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
-#define MESSAGE_HANDLER(msg, func)                                  \
-    if (uMsg == (msg)) {                                            \
-        handled = true;                                             \
-        lResult = func(uMsg, wParam, lParam, handled);              \
-        if (handled) return true;                                   \
+#define MESSAGE_HANDLER(msg, func)                     \
+    if (uMsg == (msg)) {                               \
+        handled = true;                                \
+        lResult = func(uMsg, wParam, lParam, handled); \
+        if (handled) return true;                      \
     }
 
 // LRESULT Handler(WORD notifyCode, WORD id, HWND control, bool& handled)
-#define COMMAND_ID_HANDLER(id, func)                                                                       \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) == (id)) {                                                    \
-        handled = true;                                                                                    \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), handled);           \
-        if (handled) return true;                                                                          \
+#define COMMAND_ID_HANDLER(id, func)                                                             \
+    if (uMsg == WM_COMMAND && LOWORD(wParam) == (id)) {                                          \
+        handled = true;                                                                          \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), handled); \
+        if (handled) return true;                                                                \
     }
 
 // Offers the message to a base class's map first.

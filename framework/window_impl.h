@@ -10,7 +10,7 @@ namespace fw {
 struct WindowClassInfo {
     const wchar_t* name = nullptr;  // null: a name is generated from the object's class
     UINT style = 0;
-    HBRUSH background = nullptr;    // e.g. reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)
+    HBRUSH background = nullptr;  // e.g. reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)
     const wchar_t* cursor = IDC_ARROW;
 };
 

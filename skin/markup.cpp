@@ -64,16 +64,26 @@ private:
     // Prefixes in this order, so "/a..." (but not "/acolor") closes a link.
     void ApplyTag(const std::wstring& body) {
         std::wstring value;
-        if (StartsWithNoCase(body, L"a=", &value)) links_.Push(value);
-        else if (StartsWithNoCase(body, L"underline")) underlines_.Push(true);
-        else if (StartsWithNoCase(body, L"/underline")) underlines_.Pop();
-        else if (StartsWithNoCase(body, L"acolor=", &value)) linkColors_.Push(ParseMarkupColor(value));
-        else if (StartsWithNoCase(body, L"/acolor")) linkColors_.Pop();
-        else if (StartsWithNoCase(body, L"/a")) links_.Pop();
-        else if (StartsWithNoCase(body, L"font=", &value)) PushFont(wcstol(value.c_str(), nullptr, 10));
-        else if (StartsWithNoCase(body, L"/font")) fonts_.Pop();
-        else if (StartsWithNoCase(body, L"color=", &value)) colors_.Push(ParseMarkupColor(value));
-        else if (StartsWithNoCase(body, L"/color")) colors_.Pop();
+        if (StartsWithNoCase(body, L"a=", &value))
+            links_.Push(value);
+        else if (StartsWithNoCase(body, L"underline"))
+            underlines_.Push(true);
+        else if (StartsWithNoCase(body, L"/underline"))
+            underlines_.Pop();
+        else if (StartsWithNoCase(body, L"acolor=", &value))
+            linkColors_.Push(ParseMarkupColor(value));
+        else if (StartsWithNoCase(body, L"/acolor"))
+            linkColors_.Pop();
+        else if (StartsWithNoCase(body, L"/a"))
+            links_.Pop();
+        else if (StartsWithNoCase(body, L"font=", &value))
+            PushFont(wcstol(value.c_str(), nullptr, 10));
+        else if (StartsWithNoCase(body, L"/font"))
+            fonts_.Pop();
+        else if (StartsWithNoCase(body, L"color=", &value))
+            colors_.Push(ParseMarkupColor(value));
+        else if (StartsWithNoCase(body, L"/color"))
+            colors_.Pop();
     }
 
     void PushFont(long number) {

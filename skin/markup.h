@@ -13,10 +13,10 @@ namespace skin {
 
 struct TextRun {
     std::wstring text;
-    RECT rect = {};          // control coordinates, filled by the layout
-    HFONT font = nullptr;    // null: the control's default font
-    int32_t color = -1;      // COLORREF, negative: the default
-    std::wstring link;       // empty: not a link
+    RECT rect = {};        // control coordinates, filled by the layout
+    HFONT font = nullptr;  // null: the control's default font
+    int32_t color = -1;    // COLORREF, negative: the default
+    std::wstring link;     // empty: not a link
     bool underline = false;
 };
 

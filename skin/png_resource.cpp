@@ -9,7 +9,9 @@
 namespace skin {
 namespace {
 
-struct GlobalFreeCall { void operator()(HGLOBAL h) const { ::GlobalFree(h); } };
+struct GlobalFreeCall {
+    void operator()(HGLOBAL h) const { ::GlobalFree(h); }
+};
 using UniqueGlobal = fw::UniqueHandle<fw::HandlePolicy<HGLOBAL, GlobalFreeCall>>;
 
 struct StreamRelease {

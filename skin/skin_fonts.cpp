@@ -38,7 +38,8 @@ std::wstring ChooseInstalledFace(const std::wstring& faceList) {
     size_t start = 0;
     while (start <= faceList.size()) {
         size_t end = faceList.find(L',', start);
-        std::wstring item = faceList.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        std::wstring item =
+            faceList.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (!item.empty() && item.size() <= 31 && IsFaceInstalled(item)) return item;
         if (end == std::wstring::npos) break;
         start = end + 1;

@@ -4,7 +4,8 @@
 
 namespace skin {
 
-CSomBitmapHorizen3Part::CSomBitmapHorizen3Part(uint32_t source, int x1, int x2, uint16_t frameCount, uint8_t kind)
+CSomBitmapHorizen3Part::CSomBitmapHorizen3Part(uint32_t source, int x1, int x2, uint16_t frameCount,
+                                               uint8_t kind)
     : CSomBitmap(source, frameCount, kind, false), x1_(x1), x2_(x2) {}
 
 void CSomBitmapHorizen3Part::DrawH(HDC dc, int x, int y, int width, int frame) {

@@ -7,7 +7,8 @@ namespace skin {
 
 class CSomBitmapHorizen3Part : public CSomBitmap {
 public:
-    CSomBitmapHorizen3Part(uint32_t source, int x1, int x2, uint16_t frameCount = 1, uint8_t kind = kImagePng);
+    CSomBitmapHorizen3Part(uint32_t source, int x1, int x2, uint16_t frameCount = 1,
+                           uint8_t kind = kImagePng);
     void DrawH(HDC dc, int x, int y, int width, int frame) override;
 
 private:

@@ -25,7 +25,7 @@ private:
 
     CSomBitmap* overlay_ = nullptr;  // not owned
     int overlayFrame_ = 0;
-    CSomBitmap* strip_ = nullptr;    // not owned
+    CSomBitmap* strip_ = nullptr;  // not owned
 };
 
 }  // namespace skin

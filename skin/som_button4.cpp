@@ -31,9 +31,7 @@ void CSomButton4::SetIcon(CSomBitmap* icon, int frame) {
     RecalcLayout();
 }
 
-int CSomButton4::CaptionWidth() const {
-    return caption_.empty() ? 0 : MeasureText(SkinFont(1), caption_).cx;
-}
+int CSomButton4::CaptionWidth() const { return caption_.empty() ? 0 : MeasureText(SkinFont(1), caption_).cx; }
 
 void CSomButton4::RecalcLayout() {
     int iconWidth = icon_ ? icon_->FrameWidth() : 0;

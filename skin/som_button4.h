@@ -50,7 +50,7 @@ private:
     std::wstring caption_;
     COLORREF captionColor_ = 0;
     bool bold_ = false;
-    CSomBitmap* icon_ = nullptr;        // not owned
+    CSomBitmap* icon_ = nullptr;  // not owned
     int iconFrame_ = 0;
     CSomBitmap* background_ = nullptr;  // not owned
     int contentX_ = 0;

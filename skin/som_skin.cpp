@@ -8,8 +8,8 @@ struct FontSpec {
     int weight;  // 0: the weight of the default GUI font
 };
 constexpr FontSpec kFontTable[kSkinFontCount] = {
-    {12, 0}, {12, FW_BOLD}, {14, FW_NORMAL}, {14, FW_BOLD}, {16, FW_NORMAL},
-    {16, FW_BOLD}, {18, FW_NORMAL}, {18, FW_BOLD}, {24, FW_NORMAL}, {24, FW_BOLD},
+    {12, 0},       {12, FW_BOLD},   {14, FW_NORMAL}, {14, FW_BOLD},   {16, FW_NORMAL},
+    {16, FW_BOLD}, {18, FW_NORMAL}, {18, FW_BOLD},   {24, FW_NORMAL}, {24, FW_BOLD},
 };
 
 }  // namespace

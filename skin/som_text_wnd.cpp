@@ -182,8 +182,9 @@ void CSomTextWnd::OnCaptureLost() {
 void CSomTextWnd::Follow(const std::wstring& link) {
     if (link.size() >= 7 && _wcsnicmp(link.c_str(), L"button:", 7) == 0) {
         const wchar_t* number = link.c_str() + 7;
-        long id = (number[0] == L'0' && (number[1] == L'x' || number[1] == L'X')) ? wcstol(number + 2, nullptr, 16)
-                                                                                   : wcstol(number, nullptr, 10);
+        long id = (number[0] == L'0' && (number[1] == L'x' || number[1] == L'X'))
+                      ? wcstol(number + 2, nullptr, 16)
+                      : wcstol(number, nullptr, 10);
         if (Manager()) Manager()->NotifyCommand(this, 0, static_cast<uint16_t>(id));
         return;
     }

@@ -4,8 +4,8 @@
 
 namespace skin {
 
-void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width, int height,
-                     uint32_t id, uint32_t style) {
+void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width,
+                     int height, uint32_t id, uint32_t style) {
     user1_ = user1;
     user2_ = user2;
     style_ = style;

@@ -4,6 +4,7 @@
 // Points handed to the mouse slots are in control coordinates; Paint draws with (0, 0) at
 // the control's top-left corner. A control is not owned by its manager.
 #include <windows.h>
+// After windows.h, whose types it needs.
 #include <commctrl.h>
 
 #include <cstdint>
@@ -14,9 +15,9 @@ class ISomWndManager;
 
 // Style bits of a control; higher bits mean nothing to the toolkit.
 constexpr uint32_t kSomVisible = 0x1;
-constexpr uint32_t kSomAutoSize = 0x2;    // resizes itself to its image or text
-constexpr uint32_t kSomDisabled = 0x4;    // not hit-tested, drawn disabled
-constexpr uint32_t kSomTransparent = 0x8; // the host background is painted under it first
+constexpr uint32_t kSomAutoSize = 0x2;     // resizes itself to its image or text
+constexpr uint32_t kSomDisabled = 0x4;     // not hit-tested, drawn disabled
+constexpr uint32_t kSomTransparent = 0x8;  // the host background is painted under it first
 
 class CSomWnd {
 public:

@@ -26,59 +26,59 @@ bool CSomWndManager::ProcessManagerMessage(HWND hwnd, UINT message, WPARAM wPara
     if (!host_ && message != WM_NCDESTROY) Bind(hwnd);
 
     switch (message) {
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header && header->code == TTN_GETDISPINFOW) {
-            result = 0;
-            return HandleGetDispInfo(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header && header->code == TTN_GETDISPINFOW) {
+                result = 0;
+                return HandleGetDispInfo(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+            }
+            return false;
         }
-        return false;
-    }
-    case WM_MOUSEMOVE:
-        return OnMouseMoveMessage(lParam, result);
-    case WM_ERASEBKGND:
-        result = 1;
-        return true;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(hwnd, &ps);
-        PaintAll(dc, ps.rcPaint);
-        ::EndPaint(hwnd, &ps);
-        result = 0;
-        return true;
-    }
-    case WM_PRINTCLIENT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        RECT clip;
-        ::GetClipBox(dc, &clip);
-        PaintAll(dc, clip);
-        result = 0;
-        return true;
-    }
-    case WM_SETCURSOR:
-        return OnSetCursorMessage(result);
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-        return OnButtonMessage(message, lParam, result);
-    case WM_TIMER:
-        if (wParam != IDT_SOMWND_TICK) return false;
-        OnTickTimer();
-        result = 1;
-        return true;
-    case WM_CAPTURECHANGED:
-        if (!capture_) return false;
-        LoseCapture();
-        result = 0;
-        return true;
-    case WM_SETREDRAW:
-        redraw_ = wParam != 0;
-        return false;
-    case WM_DESTROY:
-        Teardown();
-        return false;
-    default:
-        return false;
+        case WM_MOUSEMOVE:
+            return OnMouseMoveMessage(lParam, result);
+        case WM_ERASEBKGND:
+            result = 1;
+            return true;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hwnd, &ps);
+            PaintAll(dc, ps.rcPaint);
+            ::EndPaint(hwnd, &ps);
+            result = 0;
+            return true;
+        }
+        case WM_PRINTCLIENT: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            RECT clip;
+            ::GetClipBox(dc, &clip);
+            PaintAll(dc, clip);
+            result = 0;
+            return true;
+        }
+        case WM_SETCURSOR:
+            return OnSetCursorMessage(result);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            return OnButtonMessage(message, lParam, result);
+        case WM_TIMER:
+            if (wParam != IDT_SOMWND_TICK) return false;
+            OnTickTimer();
+            result = 1;
+            return true;
+        case WM_CAPTURECHANGED:
+            if (!capture_) return false;
+            LoseCapture();
+            result = 0;
+            return true;
+        case WM_SETREDRAW:
+            redraw_ = wParam != 0;
+            return false;
+        case WM_DESTROY:
+            Teardown();
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -130,9 +130,15 @@ bool CSomWndManager::OnButtonMessage(UINT message, LPARAM lParam, LRESULT& resul
     POINT local = ToControl(target, pt);
     LRESULT answer = 0;
     switch (message) {
-    case WM_LBUTTONDOWN: answer = target->OnLButtonDown(local) ? 1 : 0; break;
-    case WM_LBUTTONUP: answer = target->OnLButtonUp(local); break;
-    default: answer = target->OnLButtonDblClk(local); break;
+        case WM_LBUTTONDOWN:
+            answer = target->OnLButtonDown(local) ? 1 : 0;
+            break;
+        case WM_LBUTTONUP:
+            answer = target->OnLButtonUp(local);
+            break;
+        default:
+            answer = target->OnLButtonDblClk(local);
+            break;
     }
     if (captured) {
         result = answer;
@@ -196,7 +202,8 @@ void CSomWndManager::PaintAll(HDC dc, const RECT& rect) {
 }
 
 void CSomWndManager::AddWnd(CSomWnd* control) {
-    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) controls_.push_back(control);
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end())
+        controls_.push_back(control);
 }
 
 void CSomWndManager::RemoveWnd(CSomWnd* control) {
@@ -339,8 +346,10 @@ void CSomWndManager::PaintWnd(HDC dc, CSomWnd* control, bool draw, bool backgrou
 
 void CSomWndManager::PaintWnds(HDC dc, const RECT* rect) {
     RECT area;
-    if (rect) area = *rect;
-    else ::GetClipBox(dc, &area);
+    if (rect)
+        area = *rect;
+    else
+        ::GetClipBox(dc, &area);
     std::vector<CSomWnd*> controls = controls_;
     for (CSomWnd* control : controls) {
         RECT overlap;
@@ -354,8 +363,10 @@ void CSomWndManager::DrawBackground(HDC dc, const RECT* rect) {
     auto brush = reinterpret_cast<HBRUSH>(::GetClassLongPtrW(host_, GCLP_HBRBACKGROUND));
     if (!brush) return;
     RECT area;
-    if (rect) area = *rect;
-    else ::GetClipBox(dc, &area);
+    if (rect)
+        area = *rect;
+    else
+        ::GetClipBox(dc, &area);
     ::FillRect(dc, &area, brush);  // also takes COLOR_xxx + 1 values
 }
 

@@ -3,6 +3,7 @@
 // each tool id of the host's tool-tip control stands for. The host creates the tool-tip
 // control and assigns it; without one only the tables are kept.
 #include <windows.h>
+// After windows.h, whose types it needs.
 #include <commctrl.h>
 
 #include <map>

@@ -6,8 +6,8 @@
 //   skin_host.exe LOG_PATH [X Y]     (window's top-left corner on the screen, default 100 100)
 #include <windows.h>
 
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
 
 #include "framework/app_module.h"
 #include "framework/gdiplus_flat.h"
@@ -38,10 +38,10 @@ constexpr WORD kLinkId = 31;
 class SkinHostWindow : public fw::CWindowImpl, public skin::CSomWndManager {
 public:
     BEGIN_MSG_MAP(SkinHostWindow)
-        CHAIN_SOM_MANAGER()
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    CHAIN_SOM_MANAGER()
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
     void DrawBackground(HDC dc, const RECT*) override {
@@ -73,8 +73,9 @@ private:
 
         label_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
         label_.SetColor(0x707070);
-        label_.SetTextFormat(L"{&#font=1}Read the {&#a=button:%d}{&#acolor=0xffae00}License Agreement{&#/acolor}{&#/a}",
-                             kLinkId);
+        label_.SetTextFormat(
+            L"{&#font=1}Read the {&#a=button:%d}{&#acolor=0xffae00}License Agreement{&#/acolor}{&#/a}",
+            kLinkId);
         SetWndPos(&label_, kWidth - label_.Width() - 20, 347);
 
         check_.SetCaption(L"Start the suite afterwards");
@@ -98,7 +99,8 @@ private:
     }
 
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, bool&) {
-        fw::LogStep(L"command %u code %u checked %d", LOWORD(wParam), HIWORD(wParam), check_.IsChecked() ? 1 : 0);
+        fw::LogStep(L"command %u code %u checked %d", LOWORD(wParam), HIWORD(wParam),
+                    check_.IsChecked() ? 1 : 0);
         if (LOWORD(wParam) == kCloseId) DestroyWindow();
         return 0;
     }

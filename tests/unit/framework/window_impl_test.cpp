@@ -1,8 +1,9 @@
 // The window implementation and its message maps on real windows.
+#include "framework/window_impl.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/message_map.h"
-#include "framework/window_impl.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ constexpr UINT kBaseOnly = WM_APP + 3;
 class BaseWindow : public fw::CWindowImpl {
 public:
     BEGIN_MSG_MAP(BaseWindow)
-        MESSAGE_HANDLER(kBaseOnly, OnBaseOnly)
-        MESSAGE_HANDLER(kAnswer, OnBaseOnly)
+    MESSAGE_HANDLER(kBaseOnly, OnBaseOnly)
+    MESSAGE_HANDLER(kAnswer, OnBaseOnly)
     END_MSG_MAP()
 
     int baseCalls = 0;
@@ -29,11 +30,11 @@ private:
 class ProbeWindow : public BaseWindow {
 public:
     BEGIN_MSG_MAP(ProbeWindow)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(kAnswer, OnAnswer)
-        MESSAGE_HANDLER(kDeclined, OnDeclined)
-        COMMAND_ID_HANDLER(5000, OnInstall)
-        CHAIN_MSG_MAP(BaseWindow)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(kAnswer, OnAnswer)
+    MESSAGE_HANDLER(kDeclined, OnDeclined)
+    COMMAND_ID_HANDLER(5000, OnInstall)
+    CHAIN_MSG_MAP(BaseWindow)
     END_MSG_MAP()
 
     void OnFinalMessage(HWND hwnd) override {

@@ -70,8 +70,8 @@ TEST(Bitmap, NinePartKeepsCornersAndStretchesEdges) {
         int x, y, column, row;
     };
     const Probe probes[] = {
-        {10, 10, 0, 0}, {19, 19, 0, 0}, {20, 10, 1, 0}, {99, 19, 1, 0}, {100, 10, 2, 0}, {109, 19, 2, 0},
-        {10, 20, 0, 1}, {60, 40, 1, 1}, {109, 59, 2, 1}, {10, 60, 0, 2}, {60, 69, 1, 2}, {109, 69, 2, 2},
+        {10, 10, 0, 0}, {19, 19, 0, 0}, {20, 10, 1, 0},  {99, 19, 1, 0}, {100, 10, 2, 0}, {109, 19, 2, 0},
+        {10, 20, 0, 1}, {60, 40, 1, 1}, {109, 59, 2, 1}, {10, 60, 0, 2}, {60, 69, 1, 2},  {109, 69, 2, 2},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(canvas.At(p.x, p.y), kNine[p.row][p.column]) << "at " << p.x << "," << p.y;
@@ -110,7 +110,8 @@ TEST(Bitmap, DialogBackgroundTo552By366KeepsTopAndBottomRows) {
     background.Draw(stretched.Dc(), 0, 0, 552, 366, 0);
     ::GdiFlush();
     for (int y : {0, 150, 289}) EXPECT_EQ(stretched.At(300, y), natural.At(4, y)) << "top row " << y;
-    for (int k : {0, 9, 17}) EXPECT_EQ(stretched.At(551, 348 + k), natural.At(4, 360 + k)) << "bottom row " << k;
+    for (int k : {0, 9, 17})
+        EXPECT_EQ(stretched.At(551, 348 + k), natural.At(4, 360 + k)) << "bottom row " << k;
     EXPECT_EQ(stretched.At(2, 320), natural.At(2, 320)) << "left column, middle row";
 }
 

@@ -65,7 +65,10 @@ TEST(Button3, ClickRules) {
     const Case cases[] = {
         {"click", {{WM_MOUSEMOVE, 30, 30}, {WM_LBUTTONDOWN, 30, 30}, {WM_LBUTTONUP, 30, 30}}, 1},
         {"out and release",
-         {{WM_MOUSEMOVE, 30, 30}, {WM_LBUTTONDOWN, 30, 30}, {WM_MOUSEMOVE, 200, 100}, {WM_LBUTTONUP, 200, 100}},
+         {{WM_MOUSEMOVE, 30, 30},
+          {WM_LBUTTONDOWN, 30, 30},
+          {WM_MOUSEMOVE, 200, 100},
+          {WM_LBUTTONUP, 200, 100}},
          0},
         {"out, back in, release",
          {{WM_MOUSEMOVE, 30, 30},
@@ -98,7 +101,7 @@ TEST(Button3, ClickRules) {
 
 TEST(Button3, OverlayIsCentred) {
     TestHost host;
-    skin::CSomBitmap strip(IDB_FX_STRIP4, 1);  // one 180 x 30 frame
+    skin::CSomBitmap strip(IDB_FX_STRIP4, 1);     // one 180 x 30 frame
     skin::CSomBitmap overlay(IDB_FX_STRIP4, 12);  // 15 x 30 frames
     skin::CSomButton3 button;
     button.SetStrip(&strip);

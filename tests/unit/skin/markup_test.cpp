@@ -1,10 +1,11 @@
 // The markup grammar as a table of texts and the runs they give.
+#include "skin/markup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "skin/markup.h"
 #include "skin/som_skin.h"
 
 namespace {
@@ -34,8 +35,11 @@ TEST(Markup, TextsGiveTheseRuns) {
         {L"a{&#b", {{L"a{&#b", 0, -1, L"", false}}},
         {L"{&#/color}{&#/color}x", {{L"x", 0, -1, L"", false}}},
         {L"See {&#a=button:0x1F}{&#acolor=0xffae00}here{&#/acolor}{&#/a}.",
-         {{L"See ", 0, -1, L"", false}, {L"here", 0, 0xffae00, L"button:0x1F", false}, {L".", 0, -1, L"", false}}},
-        {L"{&#font=5}{&#color=0x707070}Installing...{&#/color}", {{L"Installing...", 5, 0x707070, L"", false}}},
+         {{L"See ", 0, -1, L"", false},
+          {L"here", 0, 0xffae00, L"button:0x1F", false},
+          {L".", 0, -1, L"", false}}},
+        {L"{&#font=5}{&#color=0x707070}Installing...{&#/color}",
+         {{L"Installing...", 5, 0x707070, L"", false}}},
         // A link takes the link colour, not the text colour; outside it the text colour is back.
         {L"{&#color=255}{&#acolor=#00FF00}{&#a=http://x}L{&#/a}T",
          {{L"L", 0, 0x00FF00, L"http://x", false}, {L"T", 0, 255, L"", false}}},
@@ -65,8 +69,10 @@ TEST(Markup, TextsGiveTheseRuns) {
 
 TEST(Markup, ColourNumbers) {
     const std::pair<const wchar_t*, int32_t> cases[] = {
-        {L"#ff", 0xff}, {L"0xffae00", 0xffae00}, {L"0XAbC", 0xabc}, {L"123", 123},
-        {L"12ab", 12},  {L"#zz", 0},             {L"", 0},           {L"0x", 0},
+        {L"#ff", 0xff},    {L"0xffae00", 0xffae00},
+        {L"0XAbC", 0xabc}, {L"123", 123},
+        {L"12ab", 12},     {L"#zz", 0},
+        {L"", 0},          {L"0x", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(skin::ParseMarkupColor(c.first), c.second) << c.first;
 }

@@ -17,7 +17,8 @@ public:
     void Paint(HDC dc, int clipX, int part) override {
         ++paints;
         lastPaintDc = dc;
-        fw::UniqueGdiObject brush(::CreateSolidBrush(RGB((rgb_ >> 16) & 0xFF, (rgb_ >> 8) & 0xFF, rgb_ & 0xFF)));
+        fw::UniqueGdiObject brush(
+            ::CreateSolidBrush(RGB((rgb_ >> 16) & 0xFF, (rgb_ >> 8) & 0xFF, rgb_ & 0xFF)));
         RECT rect = {0, 0, Width(), Height()};
         ::FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
     }

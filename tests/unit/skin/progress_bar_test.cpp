@@ -32,7 +32,8 @@ TEST(ProgressBar, FillSlidesInFromTheLeft) {
         int probeX;
         uint32_t shown;
     };
-    const Case cases[] = {{0, -552, 5, track}, {50, -276, 270, fill}, {50, -276, 282, track}, {100, 0, 545, fill}};
+    const Case cases[] = {
+        {0, -552, 5, track}, {50, -276, 270, fill}, {50, -276, 282, track}, {100, 0, 545, fill}};
     for (const Case& c : cases) {
         bar.SetPercent(c.percent);
         EXPECT_EQ(bar.Fill().Rect().left, c.fillLeft) << c.percent;

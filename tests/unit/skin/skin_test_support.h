@@ -33,9 +33,9 @@ public:
     ~TestHost() override;
 
     BEGIN_MSG_MAP(TestHost)
-        CHAIN_SOM_MANAGER()
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnUnclaimedPress)
+    CHAIN_SOM_MANAGER()
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnUnclaimedPress)
     END_MSG_MAP()
 
     // A plain colour, so tests tell the background from the controls.

@@ -16,8 +16,7 @@ using skintest::ToRgb;
 
 namespace {
 
-const wchar_t kTwoLinks[] =
-    L"{&#font=6}{&#a=button:7}first{&#/a} plain {&#a=button:8}second{&#/a}";
+const wchar_t kTwoLinks[] = L"{&#font=6}{&#a=button:7}first{&#/a} plain {&#a=button:8}second{&#/a}";
 
 // The centre of run i in host coordinates.
 POINT RunCentre(const CSomTextWnd& text, int i) {
@@ -142,7 +141,8 @@ TEST(TextWnd, HoverUnderlinesOnlyInsideAnUnderlineTag) {
         RECT r = RunArea(text, 0);
         for (int y = r.top; y < r.bottom; ++y) {
             int count = 0;
-            for (int x = r.left; x < r.right; ++x) count += canvas.At(x, y) == ToRgb(CSomTextWnd::kHoverColor);
+            for (int x = r.left; x < r.right; ++x)
+                count += canvas.At(x, y) == ToRgb(CSomTextWnd::kHoverColor);
             if (count >= (r.right - r.left) * 3 / 4) return true;
         }
         return false;

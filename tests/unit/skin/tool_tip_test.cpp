@@ -1,7 +1,8 @@
 // Tool tips of tip-enabled buttons, with the platform's tool-tip control.
-#include <windows.h>
-#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, whose types it needs.
+#include <commctrl.h>
 
 #include <string>
 
@@ -19,8 +20,8 @@ using TipButton = skin::CSomWndTipImpl<skin::CSomButton4>;
 TEST(ToolTips, HoverRegistersOneToolAtATime) {
     ::InitCommonControls();
     TestHost host;
-    HWND tip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, 0, 0, 0, 0, host.Handle(), nullptr,
-                                 nullptr, nullptr);
+    HWND tip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, 0, 0, 0, 0, host.Handle(), nullptr, nullptr,
+                                 nullptr);
     ASSERT_NE(tip, nullptr);
     host.SetToolTipWindow(tip, host.Handle());
     TipButton first, second;
