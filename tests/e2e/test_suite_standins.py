@@ -1,7 +1,8 @@
 """The demo suite's own programs, as later tests rely on them: each records its start in the
-journal, the main program holds the suite's running-instance mutex, and a provisioned suite
-leaves out what --without names."""
+journal, the main program holds the suite's running-instance mutex, both end on WM_CLOSE;
+and scripts/suite installs what its options ask for."""
 import subprocess
+import sys
 import time
 import unittest
 
@@ -20,7 +21,7 @@ class StandIns(WineTestCase):
             time.sleep(0.1)
         self.fail(f"no '{component} {event}' in the journal: {suite.journal()}")
 
-    def test_main_and_tray_programs_start_and_journal(self):
+    def test_main_and_tray_programs_start_journal_and_end_on_wm_close(self):
         suite = vdbsuite.provision(self.prefix)
         processes = [subprocess.Popen(["wine", str(suite.folder / relpath)], env=self.env(),
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -30,10 +31,42 @@ class StandIns(WineTestCase):
             self.assertTrue(start.fields["pid"].isdigit())
             self.assertEqual(self.wait_for_event(suite, "main", "mutex").fields["created"], "1")
             self.wait_for_event(suite, "tray", "start")
+            # taskkill without /f posts WM_CLOSE to the program's top-level windows.
+            for image in ("VaRazaVadi.exe", "Rerevurev.exe"):
+                subprocess.run(["wine", "taskkill", "/im", image], env=self.env(), capture_output=True, timeout=60)
+            for component in ("main", "tray"):
+                self.wait_for_event(suite, component, "close")
+                self.assertEqual(self.wait_for_event(suite, component, "exit").fields["code"], "0")
+            for process in processes:
+                self.assertEqual(process.wait(timeout=30), 0)
         finally:
             for process in processes:
                 process.kill()
                 process.wait()
+
+    def test_provisioning_command(self):
+        folder = r"D:\Suite Here"
+        (self.work / "d").mkdir()
+        vdbsuite.set_wine_drive(self.prefix, "d", self.work / "d")
+        result = subprocess.run([sys.executable, str(vdbsuite.SOURCE_DIR / "scripts" / "suite"), "--prefix",
+                                 str(self.prefix), "--path", folder, "--zazaz-version", "2.5.0.17", "--edition",
+                                 "Essential", "--language", "es", "--channel", "store", "--installed-avira-time",
+                                 "1500000000", "--without", "tray", "main"], capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        installed = self.work / "d" / "Suite Here"
+        self.assertFalse((installed / "VaRazaVadi.exe").exists())
+        self.assertFalse((installed / "safemon" / "Rerevurev.exe").exists())
+        self.assertIn("Tarvo Halvex (Essential)".encode("utf-16-le"), (installed / "ZaZaz.dll").read_bytes())
+        self.assertEqual((installed / "config.ini").read_text(encoding="utf-16").split(), ["[UI]", "language=es",
+                                                                                           "channel=store"])
+        self.assertIn(b"Update time GMT: 1500000000\r\n",
+                      (installed / "deepscan" / "SDEng" / "savapi" / "update_AVIRA.txt").read_bytes())
+        registry = subprocess.run(["wine", "reg", "query", "HKLM\\" + vdbsuite.UNINSTALL_KEY, "/v", "Edition"],
+                                  env=self.env(), capture_output=True, text=True, timeout=60).stdout
+        self.assertRegex(registry, r"Edition\s+REG_SZ\s+Essential")
+        registry = subprocess.run(["wine", "reg", "query", "HKLM\\" + vdbsuite.APP_PATHS_KEY, "/v", "Path"],
+                                  env=self.env(), capture_output=True, text=True, timeout=60).stdout
+        self.assertIn(folder, registry)
 
     def test_without_leaves_components_out(self):
         suite = vdbsuite.provision(self.prefix, without=["tray", "zazaz", "config"])
