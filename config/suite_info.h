@@ -21,7 +21,8 @@ CSuiteInfo& SuiteInfo();
 void DetectSuite();
 
 // The App Paths "Path" value as stored, read as the suite detection reads it (through the
-// process's own registry view, 519 bytes at most); "" when missing.
+// process's own registry view into 519 bytes); "" when missing. A value stored with its
+// terminator therefore holds at most 258 characters: a 259-character one reads as missing.
 std::wstring ReadStoredSuiteFolder();
 
 }  // namespace config
