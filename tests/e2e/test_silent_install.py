@@ -1,0 +1,49 @@
+"""A full silent installation into the demo suite, as "VdbUpd.exe /s /src:PAYLOAD.exe" in the
+suite folder, through the real executable."""
+import time
+import unittest
+
+import vdbsilent
+from vdbsilent import SilentTestCase, vdbsuite, vdbwine
+
+
+class SilentInstallTest(SilentTestCase):
+    suite_options = {"installed_bd_time": 1400000000}
+
+    def test_full_run_places_every_file_and_starts_the_suite_with_show(self):
+        before = self.engine_snapshot()
+        code, log = self.run_silent(vdbsilent.payload_variant(), "/show")
+        self.assertEqual(code, 0, log)
+
+        files = vdbsilent.engine_files()
+        self.assertPlaced(files)
+        after = self.engine_snapshot()
+        self.assertEqual(set(after), set(before) | set(files), "nothing else appears, no staging copy stays")
+        for relative in files:
+            self.assertIn(f"placed {self.suite.windows_path}\\deepscan\\SDEng\\{relative}\n", log)
+        self.assertLess(log.index("setup marker set"), log.index("setup marker removed"))
+        self.assertIn("engine switch EnableBD set to 2", log)
+
+        deadline = time.monotonic() + 20
+        while not self.suite.events("main", "start") and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertTrue(self.suite.events("main", "start"), "the main program was started")
+        self.assertEqual(self.work_folders(), [], "the work folder is gone")
+        self.assertEqual(self.machine_values(vdbsilent.ENGINE_SWITCHES_KEY).get("EnableBD"), 2)
+        self.assertNotIn("SetupKilled", self.machine_values(vdbsilent.APP_PATHS_KEY))
+
+    def test_without_show_the_suite_stays_closed_and_the_switch_follows_its_table(self):
+        for before, after in ((4, 1), (1, 1), (7, 2)):
+            with self.subTest(EnableBD=before):
+                vdbwine.end_session(self.prefix)
+                vdbsuite.set_machine_keys(self.prefix, vdbsilent.ENGINE_SWITCHES_KEY, {"EnableBD": before})
+                code, log = self.run_silent(vdbsilent.payload_variant())
+                self.assertEqual(code, 0, log)
+                switches = self.machine_values(vdbsilent.ENGINE_SWITCHES_KEY)
+                self.assertEqual(switches.get("EnableBD"), after)
+                self.assertNotIn("EnableAvira", switches, "the second engine is not carried")
+        self.assertEqual(self.suite.events("main", "start"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
