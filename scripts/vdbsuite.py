@@ -349,3 +349,4 @@ def provision(prefix: Path, path: str = None, installed_bd_time: int = None, ins
         "DisplayName": "Tarvo Halvex", "DisplayVersion": zazaz_version or DEFAULT_ZAZAZ_VERSION,
         "InstallLocation": path, "Publisher": "Tarvo Halvex", "Edition": edition or BUILT_EDITION})
     return Suite(prefix, path, folder)
+import vdbsuite_services  # noqa: E402,F401  (registers the services and processes components)

@@ -4,6 +4,9 @@
 //   wintool wait-dialog TEXT MS         wait until a dialog shows TEXT (exit 1 on time-out)
 //   wintool press TEXT ID               click button ID of the dialog that shows TEXT
 //   wintool hold-mutex NAME MS          hold a named mutex for MS milliseconds (prints "held")
+//   wintool start-service NAME [ARG...] StartServiceW with the arguments; exit 0 when started
+//   wintool run-limited MS EXE [ARG...] run EXE with the limited half of this split token, as
+//                                       a standard start under UAC would; exit with its code
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 #include <windows.h>
@@ -59,6 +62,35 @@ void PrintUtf8(const std::wstring& line) {
     std::printf("%s\n", out.c_str());
 }
 
+// Wine gives a process its full administrator token, whose linked token is the limited one.
+int RunLimited(DWORD waitMs, int argc, wchar_t** argv) {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &own)) return 90;
+    TOKEN_LINKED_TOKEN linked = {};
+    DWORD size = 0;
+    BOOL haveLinked = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size);
+    CloseHandle(own);
+    if (!haveLinked) return 91;
+    HANDLE primary = nullptr;
+    BOOL duplicated = DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
+                                       TokenPrimary, &primary);
+    CloseHandle(linked.LinkedToken);
+    if (!duplicated) return 92;
+    std::wstring commandLine;
+    for (int i = 0; i < argc; ++i) commandLine += (i ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION info = {};
+    BOOL created = CreateProcessAsUserW(primary, argv[0], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &info);
+    CloseHandle(primary);
+    if (!created) return 93;
+    CloseHandle(info.hThread);
+    DWORD code = 94;
+    if (WaitForSingleObject(info.hProcess, waitMs) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    return static_cast<int>(code);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -97,6 +129,16 @@ int wmain(int argc, wchar_t** argv) {
         CloseHandle(mutex);
         return 0;
     }
-    std::fprintf(stderr, "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS\n");
+    if (verb == L"start-service" && argc >= 3) {
+        SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+        SC_HANDLE service = manager ? OpenServiceW(manager, argv[2], SERVICE_START) : nullptr;
+        BOOL started = service && StartServiceW(service, argc - 3, const_cast<const wchar_t**>(argv + 3));
+        if (service) CloseServiceHandle(service);
+        if (manager) CloseServiceHandle(manager);
+        return started ? 0 : 1;
+    }
+    if (verb == L"run-limited" && argc >= 4) return RunLimited(_wtoi(argv[2]), argc - 3, argv + 3);
+    std::fprintf(stderr, "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
+                         " | start-service NAME [ARG...] | run-limited MS EXE [ARG...]\n");
     return 2;
 }
