@@ -113,20 +113,26 @@ class ReportTest(WineTestCase):
 
     def test_settings_come_from_the_language_folder_or_the_default_one(self):
         server = self.serve()
+        unsigned_i18n = (vdbsuite.suite_build_dir() / "unsigned" / "i18n.dll").read_bytes()
         cases = [
-            ("through i18n.dll", dict(language="ru"), "/safei18n/", r"lan=ru"),
-            ("without i18n.dll", dict(without=["i18n"]), "/default/", r"lan=en"),
+            # name, provisioning, i18n.dll put in its place, folder of the report, its language, i18n.dll asked
+            ("through i18n.dll", dict(language="ru"), None, "/safei18n/", r"lan=ru", True),
+            ("without i18n.dll", dict(without=["i18n"]), None, "/default/", r"lan=en", False),
+            ("i18n.dll refused by the trust check", dict(), unsigned_i18n, "/default/", r"lan=en", False),
         ]
-        for name, options, folder, language in cases:
+        for name, options, i18n_library, folder, language, asked in cases:
             with self.subTest(name):
                 before = len(server.targets())
                 suite = self.provision(default_report_base=server.url("/default/"), **options)
+                if i18n_library:
+                    (suite.folder / "i18n.dll").write_bytes(i18n_library)
                 code, log = self.run_silently(suite, self.payload())
                 self.assertEqual(code, 0, log)
                 targets = server.targets()[before:]
                 self.assertEqual(len(targets), 1, log)
                 self.assertTrue(targets[0].startswith(folder + "off_vdb.htm?dt=bd&"), targets)
                 self.assertIn(language, targets[0])
+                self.assertEqual(bool(suite.events("i18n", "folder")), asked)
                 self.reset_prefix()
 
     def test_a_refused_main_program_is_reported_as_damaged_without_a_box(self):
