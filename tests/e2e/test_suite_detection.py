@@ -58,8 +58,10 @@ class SuiteDetection(WineTestCase):
         self.assertEqual(facts["library"], "loaded")
         self.assertRegex(facts["os"], r"^\d+\.\d+-x(86|64)$")
         self.assertRegex(facts["mid"], r"^[0-9a-f]{32}$")
-        # The OS description comes from the base library's table entry.
-        self.assertEqual([e.event for e in suite.events("baselib")], ["load", "init", "osversion"])
+        # Detection loads the base library once and takes the OS description from its table
+        # (later steps of the run may ask it to verify files).
+        self.assertEqual([e.event for e in suite.events("baselib")][:3], ["load", "init", "osversion"])
+        self.assertEqual(len(suite.events("baselib", "load")), 1)
         osversion = suite.events("baselib", "osversion")[0].fields
         self.assertEqual(facts["os"].split("-")[0], f"{osversion['major']}.{osversion['minor']}")
 
