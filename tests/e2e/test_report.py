@@ -13,6 +13,7 @@ from report_server import ReportServer
 from vdbtest import WORK_ROOT, WineTestCase, win
 
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
+import vdbwine  # noqa: E402
 
 BD_TIME = 1700000000
 PARAMETERS = r"mid=[0-9a-f]{32}&ver=1\.0\.0\.1&lan=en&os=\d+\.\d+-x(86|64)&ch=demo"
@@ -137,13 +138,24 @@ class ReportTest(WineTestCase):
 
     def test_a_refused_main_program_is_reported_as_damaged_without_a_box(self):
         server = self.serve()
-        payload = self.payload()
         unsigned_main = vdbsuite.suite_build_dir() / "unsigned" / "VaRazaVadi.exe"
-        cases = [("experience programme unset", None, True), ("UserExperience 0", 0, False)]
-        for name, experience, reported in cases:
+        success = rf"^/safei18n/off_vdb\.htm\?dt=bd&dv={BD_TIME}&prod=th&{PARAMETERS}$"
+        damaged = rf"nosign\.htm\?f=VaRazaVadi\.exe&re=n&{PARAMETERS}$"
+        builtin_base = "default.report_base=" + server.url("/builtin/")
+        cases = [
+            # name, provisioning, UserExperience, FILE 502 settings, the requests in order
+            ("experience programme unset", dict(), None, (), [success, "^/safei18n/" + damaged]),
+            ("UserExperience 1", dict(), 1, (), [success, "^/safei18n/" + damaged]),
+            ("UserExperience 0", dict(), 0, (), [success]),
+            ("no URL settings: the built-in base", dict(without=["urlsettings"]), None, (builtin_base,),
+             ["^/builtin/" + damaged]),
+        ]
+        for name, options, experience, settings, expected in cases:
             with self.subTest(name):
+                payload = self.payload(*settings)
+                vdbwine.end_session(self.prefix)  # packing ran Wine here; the registry is written below
                 before = len(server.targets())
-                suite = self.provision()
+                suite = self.provision(**options)
                 shutil.copyfile(unsigned_main, suite.folder / "VaRazaVadi.exe")
                 if experience is not None:
                     vdbsuite.set_machine_keys(self.prefix, r"SOFTWARE\TarvoHalvex\Experience",
@@ -153,10 +165,8 @@ class ReportTest(WineTestCase):
                 self.assertIn("silent run, taken as No", log)
                 self.assertEqual(suite.events("main"), [])
                 targets = server.targets()[before:]
-                self.assertRegex(targets[0], r"^/safei18n/off_vdb\.htm\?")
-                expected = [rf"^/safei18n/nosign\.htm\?f=VaRazaVadi\.exe&re=n&{PARAMETERS}$"] if reported else []
-                self.assertEqual(len(targets) - 1, len(expected), targets)
-                for target, pattern in zip(targets[1:], expected):
+                self.assertEqual(len(targets), len(expected), targets)
+                for target, pattern in zip(targets, expected):
                     self.assertRegex(target, pattern)
                 self.reset_prefix()
 
@@ -183,7 +193,6 @@ class ReportTest(WineTestCase):
 
     def reset_prefix(self):
         """A fresh prefix for the next case of a test."""
-        import vdbwine
         vdbwine.end_session(self.prefix)
         shutil.rmtree(self.prefix, ignore_errors=True)
         self.prefix = vdbwine.ensure_prefix(self.prefix)
