@@ -304,7 +304,7 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
     // The suite folder is what the package is meant for; the run has not set it yet.
     if (suiteFolder_.empty()) suiteFolder_ = config::Config().suiteFolder;
     const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
-    if (suiteFolder_.empty() || !EnsureArchiveLibrary()) return false;
+    if (suiteFolder_.empty() || !EnsureArchiveLibrary() || !CreateComplexDir(folder)) return false;
     if (ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr) != 0)
         return false;
     path = folder;

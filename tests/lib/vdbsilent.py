@@ -74,12 +74,17 @@ def variant(key: str, *pack_args, signer="test") -> Path:
     return result
 
 
-def payload_variant(key="standard", files=None, *pack_args) -> Path:
-    """An installer carrying files (engine_files() by default) as its FILE 511."""
+def content_folder(key="standard", files=None) -> Path:
+    """A folder holding files (engine_files() by default), made once per test process and key."""
     folder = _cache_dir() / f"{key}.content"
     if not folder.exists():
         write_tree(folder, files or engine_files())
-    return variant(key, "--bd", folder, *pack_args)
+    return folder
+
+
+def payload_variant(key="standard", files=None, *pack_args) -> Path:
+    """An installer carrying files (engine_files() by default) as its FILE 511."""
+    return variant(key, "--bd", content_folder(key, files), *pack_args)
 
 
 def read_machine_values(prefix: Path, key: str, view32=True) -> dict:
