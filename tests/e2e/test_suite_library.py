@@ -51,6 +51,7 @@ class SuiteLibrary(WineTestCase):
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn("[  PASSED  ] 1 test", result.stdout)
                 self.assertTrue(suite.events("baselib", through), suite.journal())
+                self.assertEqual(len(suite.events("baselib", "init")), 1, "loaded once for eight first users")
 
     def test_os_version_comes_from_the_library_unless_it_refuses(self):
         suite = vdbsuite.provision(self.prefix)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/suite_info.h"
 
@@ -27,7 +29,13 @@ TEST(ProvisionedSuiteLibrary, SignatureCheckAndVersionQuery) {
     config::SuiteInfo().suiteFolder = Wide(folder);
     config::SetSelfProtectionTrustQuery([](DWORD processId) { return processId == ::GetCurrentProcessId(); });
 
-    ASSERT_TRUE(config::IsSuiteLibraryAvailable());
+    // Concurrent first uses: the end-to-end test sees a single "init" in the journal.
+    std::vector<std::thread> users;
+    std::vector<char> answers(8, 0);
+    for (size_t i = 0; i < answers.size(); ++i)
+        users.emplace_back([&answers, i] { answers[i] = config::IsSuiteLibraryAvailable(); });
+    for (std::thread& user : users) user.join();
+    for (char answer : answers) EXPECT_TRUE(answer);
     OSVERSIONINFOEXW record;
     ASSERT_TRUE(config::QuerySuiteOsVersion(record));
     EXPECT_GE(record.dwMajorVersion, 5u);
