@@ -50,16 +50,19 @@ bool CTrayServiceClient::IsOpen() const { return stack_ && stack_->transport->is
 // application exception is a complete answer and leaves it open.
 template <typename Call>
 bool CTrayServiceClient::Invoke(const wchar_t* name, Call call) {
-    CCallDeadline deadline(stack_->pipe->getPipeHandle(), callTimeoutMs_);
-    try {
-        call();
-        return true;
-    } catch (const TApplicationException& error) {
-        fw::LogStep(L"tray call %ls refused: %hs", name, error.what());
-        return false;
-    } catch (const TException& error) {
-        fw::LogStep(L"tray call %ls failed%ls: %hs", name, deadline.Expired() ? L" (no answer in time)" : L"",
-                    error.what());
+    {
+        // Disarmed at the end of this scope, before the transport (and its handle) may close.
+        CCallDeadline deadline(stack_->pipe->getPipeHandle(), callTimeoutMs_);
+        try {
+            call();
+            return true;
+        } catch (const TApplicationException& error) {
+            fw::LogStep(L"tray call %ls refused: %hs", name, error.what());
+            return false;
+        } catch (const TException& error) {
+            fw::LogStep(L"tray call %ls failed%ls: %hs", name, deadline.Expired() ? L" (no answer in time)" : L"",
+                        error.what());
+        }
     }
     try {
         stack_->transport->close();
