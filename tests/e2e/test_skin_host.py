@@ -1,6 +1,10 @@
 """The skin toolkit in a real window under Xvfb: the real mouse (xdotool) clicks a text
 button, a check box, a markup link and an image button of tools/skin_host.exe, which logs the
-WM_COMMAND ids it receives; a screenshot is kept under the build's test-artifacts/."""
+WM_COMMAND ids it receives; a screenshot is kept under the build's test-artifacts/.
+
+The test runs on an X display of its own: it moves the one pointer of its display and
+photographs the whole screen, which must not meet the windows of tests running beside it."""
+import os
 import re
 import shutil
 import subprocess
@@ -22,12 +26,31 @@ def pixel(image: Path, x: int, y: int) -> str:
     return re.search(r"#[0-9A-Fa-f]{6}", out).group(0).upper()
 
 
-@unittest.skipUnless(shutil.which("xdotool") and shutil.which("import"), "needs xdotool and ImageMagick")
+def start_display(test: unittest.TestCase) -> str:
+    """A private Xvfb; returns its DISPLAY value."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = os.read(read_end, 16).decode().strip()
+    os.close(read_end)
+    test.addCleanup(server.kill)
+    if not number:
+        test.fail("Xvfb did not start")
+    return ":" + number
+
+
+@unittest.skipUnless(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"),
+                     "needs Xvfb, xdotool and ImageMagick")
 class SkinHostTest(WineTestCase):
     def setUp(self):
         super().setUp()
+        self.display = start_display(self)
+        self.x_env = dict(os.environ, DISPLAY=self.display)
         self.log = self.work / "host.log"
-        self.process = subprocess.Popen(["wine", str(HOST), win(self.log), *map(str, ORIGIN)], env=self.env(),
+        self.process = subprocess.Popen(["wine", str(HOST), win(self.log), *map(str, ORIGIN)],
+                                        env=self.env(DISPLAY=self.display),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: self.process.poll() is None and self.process.kill())
         self.wait_for(lambda text: "ready" in text, "the host window")
@@ -57,12 +80,12 @@ class SkinHostTest(WineTestCase):
     def move_to(self, rect):
         x = ORIGIN[0] + (rect[0] + rect[2]) // 2
         y = ORIGIN[1] + (rect[1] + rect[3]) // 2
-        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, env=self.x_env)
         time.sleep(0.3)
 
     def click(self, rect, expected_count):
         self.move_to(rect)
-        subprocess.run(["xdotool", "click", "1"], check=True)
+        subprocess.run(["xdotool", "click", "1"], check=True, env=self.x_env)
         self.wait_for(lambda _: len(self.commands()) >= expected_count, f"command {expected_count}")
 
     def test_clicks_reach_the_host_and_the_skin_is_drawn(self):
@@ -74,7 +97,7 @@ class SkinHostTest(WineTestCase):
         self.move_to(self.controls[5000])  # hover frame in the picture
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
         shot = ARTIFACTS / "skin_host.png"
-        subprocess.run(["import", "-window", "root", str(shot)], check=True)
+        subprocess.run(["import", "-window", "root", str(shot)], check=True, env=self.x_env)
 
         resources = SOURCE_DIR / "resources"
         # The progress bar at 50 %: fill on the left half, track on the right.
