@@ -7,6 +7,8 @@
 //   wintool start-service NAME [ARG...] StartServiceW with the arguments; exit 0 when started
 //   wintool run-limited MS EXE [ARG...] run EXE with the limited half of this split token, as
 //                                       a standard start under UAC would; exit with its code
+//   wintool hold-file PATH MS           keep PATH open with no sharing for MS ms (prints "held")
+//   wintool hold-module PATH MS         keep PATH loaded as a module for MS ms (prints "held")
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 #include <windows.h>
@@ -138,7 +140,23 @@ int wmain(int argc, wchar_t** argv) {
         return started ? 0 : 1;
     }
     if (verb == L"run-limited" && argc >= 4) return RunLimited(_wtoi(argv[2]), argc - 3, argv + 3);
+    if ((verb == L"hold-file" || verb == L"hold-module") && argc == 4) {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        HMODULE module = nullptr;
+        if (verb == L"hold-file")
+            file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        else
+            module = LoadLibraryExW(argv[2], nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        if (file == INVALID_HANDLE_VALUE && !module) return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        Sleep(_wtoi(argv[3]));
+        if (module) FreeLibrary(module);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        return 0;
+    }
     std::fprintf(stderr, "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
-                         " | start-service NAME [ARG...] | run-limited MS EXE [ARG...]\n");
+                         " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
+                         " | hold-module PATH MS\n");
     return 2;
 }
