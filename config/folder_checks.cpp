@@ -1,7 +1,7 @@
 #include "config/folder_checks.h"
 
-#include <winioctl.h>
 #include <shlobj.h>
+#include <winioctl.h>
 
 #include <cwchar>
 
@@ -35,12 +35,14 @@ bool IsWritableFolder(const std::wstring& folder) {
     if (!probe.empty() && probe.back() != L'\\') probe += L'\\';
     probe += name;
 
-    fw::UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    fw::UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     const BYTE bytes[2] = {0xFF, 0xFF};
     DWORD written = 0;
-    const bool wrote = ::WriteFile(file.get(), bytes, sizeof(bytes), &written, nullptr) && written == sizeof(bytes);
+    const bool wrote =
+        ::WriteFile(file.get(), bytes, sizeof(bytes), &written, nullptr) && written == sizeof(bytes);
     file.reset();
     if (!wrote) return false;
     ::DeleteFileW(probe.c_str());
@@ -49,20 +51,26 @@ bool IsWritableFolder(const std::wstring& folder) {
 
 int DriveClassFor(UINT driveType, bool attachedByUsbOr1394) {
     switch (driveType) {
-        case DRIVE_REMOVABLE: return 2;
-        case DRIVE_FIXED: return attachedByUsbOr1394 ? 2 : 1;
-        case DRIVE_REMOTE: return 3;
-        case DRIVE_CDROM: return 4;
-        case DRIVE_RAMDISK: return 5;
-        default: return 1;  // DRIVE_UNKNOWN, DRIVE_NO_ROOT_DIR
+        case DRIVE_REMOVABLE:
+            return 2;
+        case DRIVE_FIXED:
+            return attachedByUsbOr1394 ? 2 : 1;
+        case DRIVE_REMOTE:
+            return 3;
+        case DRIVE_CDROM:
+            return 4;
+        case DRIVE_RAMDISK:
+            return 5;
+        default:
+            return 1;  // DRIVE_UNKNOWN, DRIVE_NO_ROOT_DIR
     }
 }
 
 bool IsDriveOnUsbOr1394(wchar_t letter) {
     wchar_t device[] = L"\\\\.\\X:";
     device[4] = letter;
-    fw::UniqueFile drive(::CreateFileW(device, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       0, nullptr));
+    fw::UniqueFile drive(::CreateFileW(device, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
     if (!drive) return false;
     STORAGE_PROPERTY_QUERY query = {};
     query.PropertyId = StorageDeviceProperty;
@@ -70,8 +78,8 @@ bool IsDriveOnUsbOr1394(wchar_t letter) {
     BYTE buffer[kBusQueryBufferBytes] = {};
     DWORD returned = 0;
     // 12 bytes: the property id, the query type and one byte of parameters, padded.
-    if (!::DeviceIoControl(drive.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, 12, buffer, sizeof(buffer), &returned,
-                           nullptr) ||
+    if (!::DeviceIoControl(drive.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, 12, buffer, sizeof(buffer),
+                           &returned, nullptr) ||
         returned < offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType) + sizeof(STORAGE_BUS_TYPE))
         return false;
     const auto bus = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(buffer)->BusType;
@@ -95,7 +103,8 @@ int CheckFolderUsable(const wchar_t* path) {
     wchar_t root[] = L"X:\\";
     root[0] = path[0];
     ULARGE_INTEGER freeToCaller = {};
-    if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) && freeToCaller.QuadPart <= kMinimumFreeBytes)
+    if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) &&
+        freeToCaller.QuadPart <= kMinimumFreeBytes)
         return kFolderDiskFull;
 
     CreateWithParents(path);

@@ -8,10 +8,10 @@
 namespace config {
 
 constexpr int kFolderUsable = 0;
-constexpr int kFolderBadPath = 101;      // null, shorter than 4 or longer than 259 characters
-constexpr int kFolderNotWritable = 108;  // cannot be created or written to
-constexpr int kFolderDiskFull = 111;     // 300,000,000 bytes or less free for the caller
-constexpr int kFolderNotLocalDisk = 112; // drive class other than 1
+constexpr int kFolderBadPath = 101;       // null, shorter than 4 or longer than 259 characters
+constexpr int kFolderNotWritable = 108;   // cannot be created or written to
+constexpr int kFolderDiskFull = 111;      // 300,000,000 bytes or less free for the caller
+constexpr int kFolderNotLocalDisk = 112;  // drive class other than 1
 
 // Bytes free at or below which a drive counts as full.
 constexpr ULONGLONG kMinimumFreeBytes = 300000000;

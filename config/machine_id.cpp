@@ -38,8 +38,8 @@ std::string ReadStoredValue() {
 // Best effort: an identifier that cannot be stored is still used for this run.
 void StoreValue(const std::string& value) {
     fw::UniqueHkey key;
-    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kLiveupKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr,
-                          key.put(), nullptr) != ERROR_SUCCESS)
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kLiveupKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                          nullptr, key.put(), nullptr) != ERROR_SUCCESS)
         return;
     ::RegSetValueExA(key.get(), kMidValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      static_cast<DWORD>(value.size() + 1));
@@ -49,7 +49,8 @@ void StoreValue(const std::string& value) {
 
 bool StoredMachineIdChecksOut(const std::string& stored) {
     return stored.size() == 2 * kMachineIdLength &&
-           EqualsIgnoringCase(stored.substr(kMachineIdLength), MidDigestText(stored.substr(0, kMachineIdLength)));
+           EqualsIgnoringCase(stored.substr(kMachineIdLength),
+                              MidDigestText(stored.substr(0, kMachineIdLength)));
 }
 
 MachineIdDecision DecideMachineId(const std::string& stored, const std::string& hardwareText) {
@@ -64,9 +65,12 @@ std::wstring GetMachineId(size_t maxChars) {
     // The hardware is only asked when the stored value does not check out.
     std::string hardware;
     if (!StoredMachineIdChecksOut(stored)) {
-        const std::string processor = ProcessorPart(), disk = DiskSerialPart(), network = NetworkAdapterPart();
-        fw::LogStep(L"machine identity: stored value not usable; hardware parts: processor %u, disk %u, network %u characters",
-                    unsigned(processor.size()), unsigned(disk.size()), unsigned(network.size()));
+        const std::string processor = ProcessorPart(), disk = DiskSerialPart(),
+                          network = NetworkAdapterPart();
+        fw::LogStep(
+            L"machine identity: stored value not usable; hardware parts: processor %u, disk %u, network %u "
+            L"characters",
+            unsigned(processor.size()), unsigned(disk.size()), unsigned(network.size()));
         hardware = processor + disk + network;
     }
     const MachineIdDecision decision = DecideMachineId(stored, hardware);

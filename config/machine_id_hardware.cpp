@@ -1,9 +1,12 @@
 #include "config/machine_id_hardware.h"
 
+// windows.h first: the other system headers depend on it.
 #include <windows.h>
+// clang-format off
 #include <winioctl.h>
 #include <iphlpapi.h>
 #include <ntddscsi.h>
+// clang-format on
 #include <cpuid.h>
 
 #include <cstdio>
@@ -31,8 +34,8 @@ fw::UniqueFile OpenPhysicalDrive(int index, DWORD access) {
     wchar_t name[32];
     _snwprintf(name, 32, L"\\\\.\\PhysicalDrive%d", index);
     name[31] = L'\0';
-    return fw::UniqueFile(::CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                        nullptr));
+    return fw::UniqueFile(
+        ::CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 // Storage device descriptor: works without administrator rights when opened with no access.
@@ -74,8 +77,8 @@ std::string SerialFromSmartIdentify(HANDLE drive, int index) {
     in.irDriveRegs.bCommandReg = ID_CMD;
     std::vector<BYTE> out(sizeof(SENDCMDOUTPARAMS) + IDENTIFY_BUFFER_SIZE, 0);
     DWORD returned = 0;
-    if (!::DeviceIoControl(drive, SMART_RCV_DRIVE_DATA, &in, sizeof(in), out.data(), static_cast<DWORD>(out.size()),
-                           &returned, nullptr))
+    if (!::DeviceIoControl(drive, SMART_RCV_DRIVE_DATA, &in, sizeof(in), out.data(),
+                           static_cast<DWORD>(out.size()), &returned, nullptr))
         return {};
     return SerialFromIdentifyWords(reinterpret_cast<SENDCMDOUTPARAMS*>(out.data())->bBuffer);
 }
@@ -112,20 +115,22 @@ std::string FormatMac(const BYTE* address) {
 std::vector<std::string> RegisteredNetworkCardServices() {
     std::vector<std::string> services;
     fw::UniqueHkey cards;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards", 0,
-                        KEY_READ, cards.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+                        0, KEY_READ, cards.put()) != ERROR_SUCCESS)
         return services;
     char name[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = sizeof(name);
-        if (::RegEnumKeyExA(cards.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (::RegEnumKeyExA(cards.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
         fw::UniqueHkey card;
         if (::RegOpenKeyExA(cards.get(), name, 0, KEY_QUERY_VALUE, card.put()) != ERROR_SUCCESS) continue;
         char service[256] = {};
         DWORD bytes = sizeof(service) - 1;
         DWORD type = 0;
-        if (::RegQueryValueExA(card.get(), "ServiceName", nullptr, &type, reinterpret_cast<BYTE*>(service), &bytes) ==
-                ERROR_SUCCESS &&
+        if (::RegQueryValueExA(card.get(), "ServiceName", nullptr, &type, reinterpret_cast<BYTE*>(service),
+                               &bytes) == ERROR_SUCCESS &&
             type == REG_SZ && service[0])
             services.push_back(service);
     }
@@ -151,7 +156,8 @@ std::string ProcessorPart() {
 std::string DiskSerialPart() {
     for (int index = 0; index < kPhysicalDrivesTried; ++index) {
         std::string serial;
-        if (fw::UniqueFile drive = OpenPhysicalDrive(index, 0)) serial = SerialFromStorageProperty(drive.get());
+        if (fw::UniqueFile drive = OpenPhysicalDrive(index, 0))
+            serial = SerialFromStorageProperty(drive.get());
         if (serial.empty()) {
             if (fw::UniqueFile drive = OpenPhysicalDrive(index, GENERIC_READ | GENERIC_WRITE)) {
                 serial = SerialFromStorageProperty(drive.get());
@@ -162,8 +168,9 @@ std::string DiskSerialPart() {
             wchar_t name[32];
             _snwprintf(name, 32, L"\\\\.\\Scsi%d:", index / 2);
             name[31] = L'\0';
-            fw::UniqueFile port(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, OPEN_EXISTING, 0, nullptr));
+            fw::UniqueFile port(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                              nullptr));
             if (port) serial = SerialFromScsiMiniport(port.get(), index);
         }
         serial = TrimTrailingBlanks(serial);
@@ -181,7 +188,8 @@ std::string NetworkAdapterPart() {
 
     for (const std::string& service : RegisteredNetworkCardServices())
         for (const IP_ADAPTER_INFO* a = adapters; a; a = a->Next)
-            if (a->AddressLength == 6 && _stricmp(a->AdapterName, service.c_str()) == 0) return FormatMac(a->Address);
+            if (a->AddressLength == 6 && _stricmp(a->AdapterName, service.c_str()) == 0)
+                return FormatMac(a->Address);
     // Fallback: the first Ethernet or wireless adapter with a hardware address.
     for (const IP_ADAPTER_INFO* a = adapters; a; a = a->Next)
         if (a->AddressLength == 6 && (a->Type == MIB_IF_TYPE_ETHERNET || a->Type == IF_TYPE_IEEE80211))

@@ -111,8 +111,8 @@ std::wstring SignerThumbprint(const std::wstring& file) {
     UniqueCryptMsg message;
     DWORD encoding = 0, contentType = 0, formatType = 0;
     if (!::CryptQueryObject(CERT_QUERY_OBJECT_FILE, file.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                            CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, store.put(),
-                            message.put(), nullptr))
+                            CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType,
+                            store.put(), message.put(), nullptr))
         return {};
     DWORD size = 0;
     if (!::CryptMsgGetParam(message.get(), CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size) || size == 0) return {};
@@ -123,15 +123,17 @@ std::wstring SignerThumbprint(const std::wstring& file) {
     CERT_INFO wanted = {};
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
-    UniqueCertContext certificate(::CertFindCertificateInStore(store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
-                                                               CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
+    UniqueCertContext certificate(::CertFindCertificateInStore(
+        store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) return {};
     return Sha256Hex(certificate.get()->pbCertEncoded, certificate.get()->cbCertEncoded);
 }
 
-SignatureVerdict VerifyMakerSignature(const std::wstring& file, const std::vector<std::wstring>& pins, HANDLE open) {
+SignatureVerdict VerifyMakerSignature(const std::wstring& file, const std::vector<std::wstring>& pins,
+                                      HANDLE open) {
     const LONG trust = WinVerifyTrustOf(file, open);
-    if (trust == TRUST_E_NOSIGNATURE || trust == TRUST_E_SUBJECT_FORM_UNKNOWN || trust == TRUST_E_PROVIDER_UNKNOWN)
+    if (trust == TRUST_E_NOSIGNATURE || trust == TRUST_E_SUBJECT_FORM_UNKNOWN ||
+        trust == TRUST_E_PROVIDER_UNKNOWN)
         return SignatureVerdict::kNoSignature;
     if (trust != ERROR_SUCCESS) return SignatureVerdict::kInvalid;
     const std::wstring thumbprint = SignerThumbprint(file);
@@ -143,11 +145,16 @@ SignatureVerdict VerifyMakerSignature(const std::wstring& file, const std::vecto
 
 const wchar_t* VerdictName(SignatureVerdict verdict) {
     switch (verdict) {
-        case SignatureVerdict::kTrusted: return L"trusted";
-        case SignatureVerdict::kNoSignature: return L"no signature";
-        case SignatureVerdict::kInvalid: return L"invalid signature";
-        case SignatureVerdict::kUnpinnedSigner: return L"signer not pinned";
-        default: return L"unreadable";
+        case SignatureVerdict::kTrusted:
+            return L"trusted";
+        case SignatureVerdict::kNoSignature:
+            return L"no signature";
+        case SignatureVerdict::kInvalid:
+            return L"invalid signature";
+        case SignatureVerdict::kUnpinnedSigner:
+            return L"signer not pinned";
+        default:
+            return L"unreadable";
     }
 }
 

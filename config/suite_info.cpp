@@ -1,7 +1,9 @@
 #include "config/suite_info.h"
 
 #include <windows.h>
+// clang-format off
 #include <shlwapi.h>
+// clang-format on
 
 #include <cwchar>
 
@@ -67,7 +69,8 @@ std::wstring ReadStoredSuiteFolder() {
     wchar_t folder[kFolderBufferBytes / sizeof(wchar_t) + 1] = {};
     DWORD bytes = kFolderBufferBytes;
     DWORD type = 0;
-    if (::SHGetValueW(HKEY_LOCAL_MACHINE, kAppPathsKey, L"Path", &type, folder, &bytes) != ERROR_SUCCESS) return {};
+    if (::SHGetValueW(HKEY_LOCAL_MACHINE, kAppPathsKey, L"Path", &type, folder, &bytes) != ERROR_SUCCESS)
+        return {};
     return std::wstring(folder, wcsnlen(folder, ARRAYSIZE(folder) - 1));
 }
 

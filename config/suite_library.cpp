@@ -107,7 +107,8 @@ SuiteLibrary* AvailableLibrary() {
 }
 
 void* TableEntry(const SuiteLibrary& lib, int index) {
-    return lib.haveTable && index < static_cast<int>(kSuiteTableCapacity) ? lib.table.entries[index] : nullptr;
+    return lib.haveTable && index < static_cast<int>(kSuiteTableCapacity) ? lib.table.entries[index]
+                                                                          : nullptr;
 }
 
 }  // namespace

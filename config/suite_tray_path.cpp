@@ -1,7 +1,9 @@
 #include "config/suite_tray_path.h"
 
 #include <windows.h>
+// clang-format off
 #include <shlwapi.h>
+// clang-format on
 
 #include <cwchar>
 
@@ -29,7 +31,8 @@ std::wstring ReadSuiteTrayPath() {
     wchar_t folder[kFolderLimit + 1] = {};
     DWORD bytes = kTrayPathBufferBytes;
     DWORD type = 0;
-    if (::SHGetValueW(HKEY_LOCAL_MACHINE, kAppPathsKey, L"Path", &type, folder, &bytes) != ERROR_SUCCESS) return {};
+    if (::SHGetValueW(HKEY_LOCAL_MACHINE, kAppPathsKey, L"Path", &type, folder, &bytes) != ERROR_SUCCESS)
+        return {};
     return SuiteTrayPathFor(std::wstring(folder, wcsnlen(folder, kFolderLimit)));
 }
 

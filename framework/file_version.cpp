@@ -64,7 +64,8 @@ std::wstring GetProductName(const std::wstring& path, size_t maxChars) {
     _snwprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\ProductName", first.language, first.codePage);
     query[63] = L'\0';
     if (!::VerQueryValueW(data.data(), query, &value, &length) || !value) return {};
-    std::wstring name(static_cast<const wchar_t*>(value), wcsnlen(static_cast<const wchar_t*>(value), length));
+    std::wstring name(static_cast<const wchar_t*>(value),
+                      wcsnlen(static_cast<const wchar_t*>(value), length));
     if (name.size() > maxChars - 1) name.resize(maxChars - 1);
     return name;
 }

@@ -9,6 +9,8 @@ std::wstring EditionFromProductName(const std::wstring& productName) {
     return productName.substr(open + 1, close - open - 1);
 }
 
-std::wstring GetEdition(const std::wstring& path) { return EditionFromProductName(GetProductName(path, 128)); }
+std::wstring GetEdition(const std::wstring& path) {
+    return EditionFromProductName(GetProductName(path, 128));
+}
 
 }  // namespace sys

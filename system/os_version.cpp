@@ -28,8 +28,8 @@ bool ReadExtendedVersion(OSVERSIONINFOEXW& info) {
     info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    auto rtlGetVersion =
-        reinterpret_cast<RtlGetVersionFn>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
+    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
     if (rtlGetVersion && rtlGetVersion(&info) == 0) return true;
     info = {};
     info.dwOSVersionInfoSize = sizeof(info);
@@ -40,8 +40,8 @@ DWORD ServicePackFromRegistry() {
     wchar_t csd[128] = {};
     DWORD bytes = sizeof(csd) - sizeof(wchar_t);
     DWORD type = 0;
-    if (::SHGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"CSDVersion", &type,
-                      csd, &bytes) != ERROR_SUCCESS ||
+    if (::SHGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"CSDVersion",
+                      &type, csd, &bytes) != ERROR_SUCCESS ||
         type != REG_SZ)
         return 0;
     return ServicePackFromCsdVersion(csd);
@@ -74,8 +74,10 @@ WORD NativeProcessorArchitecture() {
     using GetNativeSystemInfoFn = void(WINAPI*)(SYSTEM_INFO*);
     auto getNative = reinterpret_cast<GetNativeSystemInfoFn>(
         ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo"));
-    if (getNative) getNative(&info);
-    else ::GetSystemInfo(&info);
+    if (getNative)
+        getNative(&info);
+    else
+        ::GetSystemInfo(&info);
     return info.wProcessorArchitecture;
 }
 
@@ -89,7 +91,8 @@ bool NeedsSelfProtectionLift(WORD nativeArchitecture, bool haveVersion, DWORD pr
 bool NeedsSelfProtectionLift() {
     VS_FIXEDFILEINFO info;
     const bool haveVersion = fw::GetFixedFileInfo(L"kernel32.dll", info);
-    return NeedsSelfProtectionLift(NativeProcessorArchitecture(), haveVersion, haveVersion ? info.dwProductVersionMS : 0);
+    return NeedsSelfProtectionLift(NativeProcessorArchitecture(), haveVersion,
+                                   haveVersion ? info.dwProductVersionMS : 0);
 }
 
 int ClassifyWindows(const WindowsFacts& f) {

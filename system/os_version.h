@@ -15,11 +15,11 @@ OsVersion ReportedOsVersion();
 
 // From GetVersion, read once when the program starts: above 5, or 5 with a minor other than 0.
 bool IsXpOrLater();
-bool IsVistaOrLater();   // major above 5
-bool IsWindowsXp();      // 5.1
-bool IsVersion52();      // 5.2
-bool IsMinorAbove1();    // major above 5 and minor above 1: 6.2 and 6.3, not 6.0, 6.1 or 10.0
-bool IsXpFamily();       // IdentifyWindows gives 2
+bool IsVistaOrLater();  // major above 5
+bool IsWindowsXp();     // 5.1
+bool IsVersion52();     // 5.2
+bool IsMinorAbove1();   // major above 5 and minor above 1: 6.2 and 6.3, not 6.0, 6.1 or 10.0
+bool IsXpFamily();      // IdentifyWindows gives 2
 
 bool IsXpOrLater(const OsVersion& v);
 bool IsVistaOrLater(const OsVersion& v);

@@ -13,7 +13,8 @@ std::wstring SignerThumbprintOf(const wchar_t* file) {
     HCRYPTMSG message = nullptr;
     DWORD encoding = 0, content = 0, format = 0;
     if (!::CryptQueryObject(CERT_QUERY_OBJECT_FILE, file, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                            CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, &store, &message, nullptr))
+                            CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, &store, &message,
+                            nullptr))
         return {};
     std::wstring hex;
     DWORD size = 0;
@@ -24,13 +25,14 @@ std::wstring SignerThumbprintOf(const wchar_t* file) {
             CERT_INFO wanted = {};
             wanted.Issuer = signer->Issuer;
             wanted.SerialNumber = signer->SerialNumber;
-            PCCERT_CONTEXT cert = ::CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
-                                                               CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
+            PCCERT_CONTEXT cert = ::CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+                                                               0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
             HCRYPTPROV provider = 0;
             HCRYPTHASH hash = 0;
             BYTE digest[32];
             DWORD digestSize = sizeof(digest);
-            if (cert && ::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+            if (cert &&
+                ::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
                 ::CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
                 ::CryptHashData(hash, cert->pbCertEncoded, cert->cbCertEncoded, 0) &&
                 ::CryptGetHashParam(hash, HP_HASHVAL, digest, &digestSize, 0)) {

@@ -47,8 +47,8 @@ BOOL WINAPI CheckSignature(const wchar_t* path, int* detail) {
 BOOL WINAPI QueryOsVersion(OSVERSIONINFOEXW* record, int) {
     if (!record || record->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW)) return FALSE;
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    auto rtlGetVersion =
-        reinterpret_cast<RtlGetVersionFn>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
+    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
     const bool ok = rtlGetVersion && rtlGetVersion(record) == 0;
     suite::JournalEvent(SuiteFolder(), L"baselib", L"osversion",
                         {{L"major", suite::Number(record->dwMajorVersion)},
@@ -91,8 +91,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         wchar_t program[MAX_PATH] = {};
         ::GetModuleFileNameW(nullptr, program, MAX_PATH);
         const wchar_t* name = wcsrchr(program, L'\\');
-        suite::JournalEvent(SuiteFolder(), L"baselib", L"load",
-                            {{L"process", name ? name + 1 : program}, {L"pid", suite::Number(::GetCurrentProcessId())}});
+        suite::JournalEvent(
+            SuiteFolder(), L"baselib", L"load",
+            {{L"process", name ? name + 1 : program}, {L"pid", suite::Number(::GetCurrentProcessId())}});
     }
     return TRUE;
 }

@@ -42,8 +42,8 @@ int RunWindowProgram(const WindowProgram& program) {
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = program.className;
     ::RegisterClassW(&windowClass);
-    HWND window = ::CreateWindowExW(0, program.className, program.component, WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                    nullptr, windowClass.hInstance, nullptr);
+    HWND window = ::CreateWindowExW(0, program.className, program.component, WS_OVERLAPPED, 0, 0, 10, 10,
+                                    nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window) {
         JournalEvent(g_suiteFolder, program.component, L"failed", {{L"error", Number(::GetLastError())}});
         return 1;
@@ -55,7 +55,8 @@ int RunWindowProgram(const WindowProgram& program) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    JournalEvent(g_suiteFolder, program.component, L"exit", {{L"code", Number(static_cast<unsigned long>(message.wParam))}});
+    JournalEvent(g_suiteFolder, program.component, L"exit",
+                 {{L"code", Number(static_cast<unsigned long>(message.wParam))}});
     return static_cast<int>(message.wParam);
 }
 

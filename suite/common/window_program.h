@@ -8,9 +8,9 @@
 namespace suite {
 
 struct WindowProgram {
-    const wchar_t* component;   // journal name
-    const wchar_t* className;   // the class the installer finds it by
-    int folderDepth;            // of the program below the suite folder
+    const wchar_t* component;  // journal name
+    const wchar_t* className;  // the class the installer finds it by
+    int folderDepth;           // of the program below the suite folder
     // Optional: a WM_COPYDATA with this dwData also ends the program (0: none).
     ULONG_PTR exitCopyDataId;
     // Optional: called after the window exists (mutexes, tray icons).

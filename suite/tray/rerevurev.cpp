@@ -2,7 +2,9 @@
 // "QTarvoSafeMonClass" with its notification-area icon (id 5769), ended by WM_CLOSE or by the
 // suite's exit message (WM_COPYDATA with the id "EXIT").
 #include <windows.h>
+// clang-format off
 #include <shellapi.h>
+// clang-format on
 
 #include "../common/journal.h"
 #include "../common/window_program.h"

@@ -15,7 +15,8 @@ using config::DriveClassFor;
 std::wstring TempFolder(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"folder_checks_" + std::to_wstring(::GetCurrentProcessId()) + L"\\" + name;
+    std::wstring folder =
+        std::wstring(temp) + L"folder_checks_" + std::to_wstring(::GetCurrentProcessId()) + L"\\" + name;
     return folder;
 }
 
@@ -30,12 +31,13 @@ TEST(DriveClass, ByDriveTypeAndBus) {
         bool usb;
         int expected;
     } cases[] = {
-        {DRIVE_UNKNOWN, false, 1},   {DRIVE_NO_ROOT_DIR, false, 1}, {DRIVE_FIXED, false, 1},
-        {DRIVE_FIXED, true, 2},      // a USB hard disk is not a local disk
-        {DRIVE_REMOVABLE, false, 2}, {DRIVE_REMOTE, false, 3},      {DRIVE_CDROM, false, 4},
-        {DRIVE_RAMDISK, false, 5},
+        {DRIVE_UNKNOWN, false, 1},   {DRIVE_NO_ROOT_DIR, false, 1},
+        {DRIVE_FIXED, false, 1},     {DRIVE_FIXED, true, 2},  // a USB hard disk is not a local disk
+        {DRIVE_REMOVABLE, false, 2}, {DRIVE_REMOTE, false, 3},
+        {DRIVE_CDROM, false, 4},     {DRIVE_RAMDISK, false, 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(DriveClassFor(c.type, c.usb), c.expected) << c.type << " usb=" << c.usb;
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveClassFor(c.type, c.usb), c.expected) << c.type << " usb=" << c.usb;
 }
 
 TEST(DriveClass, NonLettersAndLowerCase) {

@@ -1,9 +1,10 @@
 #include "config/machine_id.h"
-#include "config/machine_id_digest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "config/machine_id_digest.h"
 
 namespace {
 

@@ -19,13 +19,14 @@ TEST(MakerPins, Parsing) {
     EXPECT_EQ(config::ParseMakerPins(colons), Pins{kPin});
     EXPECT_EQ(config::ParseMakerPins(L" " + kPin + L" ; " + other + L","), (Pins{kPin, other}));
     EXPECT_EQ(config::ParseMakerPins(L""), Pins{});
-    EXPECT_EQ(config::ParseMakerPins(kPin.substr(1)), Pins{});           // 63 digits
-    EXPECT_EQ(config::ParseMakerPins(kPin + L"0"), Pins{});              // 65 digits
+    EXPECT_EQ(config::ParseMakerPins(kPin.substr(1)), Pins{});                             // 63 digits
+    EXPECT_EQ(config::ParseMakerPins(kPin + L"0"), Pins{});                                // 65 digits
     EXPECT_EQ(config::ParseMakerPins(L"z" + kPin.substr(1) + L";" + other), Pins{other});  // not hex
 }
 
 TEST(MakerSignature, MissingAndUnsignedFilesAreNotTrusted) {
-    EXPECT_NE(config::VerifyMakerSignature(L"C:\\no\\such\\file.dll", {kPin}), config::SignatureVerdict::kTrusted);
+    EXPECT_NE(config::VerifyMakerSignature(L"C:\\no\\such\\file.dll", {kPin}),
+              config::SignatureVerdict::kTrusted);
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     EXPECT_EQ(config::VerifyMakerSignature(self, {kPin}), config::SignatureVerdict::kNoSignature);

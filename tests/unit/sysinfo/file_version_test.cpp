@@ -11,8 +11,8 @@ namespace {
 class VersionBlock {
 public:
     // One node: length, value length, type, key, value, children; each 32-bit aligned.
-    static std::vector<BYTE> Node(const std::wstring& key, const std::vector<BYTE>& value, WORD valueLength, WORD type,
-                                  const std::vector<std::vector<BYTE>>& children = {}) {
+    static std::vector<BYTE> Node(const std::wstring& key, const std::vector<BYTE>& value, WORD valueLength,
+                                  WORD type, const std::vector<std::vector<BYTE>>& children = {}) {
         std::vector<BYTE> out(6, 0);
         Append(out, key.c_str(), (key.size() + 1) * 2);
         Align(out);
@@ -68,7 +68,8 @@ std::wstring FileWithVersion(const wchar_t* name, const std::vector<BYTE>& resou
     EXPECT_TRUE(::CopyFileW(self, path.c_str(), FALSE));
     HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
     EXPECT_NE(update, nullptr);
-    EXPECT_TRUE(::UpdateResourceW(update, RT_VERSION, MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+    EXPECT_TRUE(::UpdateResourceW(update, RT_VERSION, MAKEINTRESOURCEW(1),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                                   resource.empty() ? nullptr : const_cast<BYTE*>(resource.data()),
                                   static_cast<DWORD>(resource.size())));
     EXPECT_TRUE(::EndUpdateResourceW(update, FALSE));
@@ -82,13 +83,16 @@ TEST(FileVersion, VersionStringAndEdition) {
         const wchar_t* version;
         const wchar_t* edition;
     } cases[] = {
-        {L"fv_essential.exe", VersionBlock::Resource(MAKELONG(1, 3), MAKELONG(7, 0), L"Tarvo Halvex (Essential)"),
-         L"3.1.0.7", L"Essential"},
-        {L"fv_plain.exe", VersionBlock::Resource(MAKELONG(0, 10), MAKELONG(65535, 2), L"Tarvo Halvex"), L"10.0.2.65535",
+        {L"fv_essential.exe",
+         VersionBlock::Resource(MAKELONG(1, 3), MAKELONG(7, 0), L"Tarvo Halvex (Essential)"), L"3.1.0.7",
+         L"Essential"},
+        {L"fv_plain.exe", VersionBlock::Resource(MAKELONG(0, 10), MAKELONG(65535, 2), L"Tarvo Halvex"),
+         L"10.0.2.65535", L"Professional"},
+        {L"fv_open_only.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, L"Tarvo (Halvex"), L"1.0.0.0",
          L"Professional"},
-        {L"fv_open_only.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, L"Tarvo (Halvex"), L"1.0.0.0", L"Professional"},
         {L"fv_first_pair.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, L"A (B) (C)"), L"1.0.0.0", L"B"},
-        {L"fv_no_name.exe", VersionBlock::Resource(MAKELONG(2, 2), MAKELONG(2, 2), L""), L"2.2.2.2", L"Professional"},
+        {L"fv_no_name.exe", VersionBlock::Resource(MAKELONG(2, 2), MAKELONG(2, 2), L""), L"2.2.2.2",
+         L"Professional"},
         {L"fv_none.exe", {}, L"", L"Professional"},
     };
     for (const auto& c : cases) {
@@ -104,12 +108,14 @@ TEST(FileVersion, OversizedVersionDataHasNoVersion) {
     // still reads, at or over it nothing does.
     int readable = 0, unreadable = 0;
     for (size_t padding = 1000; padding < 3000; padding += 100) {
-        const std::wstring path = FileWithVersion(L"fv_big.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, L"X (Y)", padding));
+        const std::wstring path =
+            FileWithVersion(L"fv_big.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, L"X (Y)", padding));
         DWORD ignored = 0;
         const DWORD needed = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
         DWORD high = 0, low = 0;
         EXPECT_EQ(sys::GetFileVersionPair(path, high, low), needed < fw::kMaxVersionInfoBytes) << needed;
-        EXPECT_EQ(sys::GetEdition(path), needed < fw::kMaxVersionInfoBytes ? L"Y" : L"Professional") << needed;
+        EXPECT_EQ(sys::GetEdition(path), needed < fw::kMaxVersionInfoBytes ? L"Y" : L"Professional")
+            << needed;
         ++(needed < fw::kMaxVersionInfoBytes ? readable : unreadable);
         ::DeleteFileW(path.c_str());
     }
@@ -118,7 +124,8 @@ TEST(FileVersion, OversizedVersionDataHasNoVersion) {
 }
 
 TEST(FileVersion, ProductNameIsCutToTheCallersBuffer) {
-    const std::wstring path = FileWithVersion(L"fv_long.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, std::wstring(200, L'n')));
+    const std::wstring path =
+        FileWithVersion(L"fv_long.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, std::wstring(200, L'n')));
     EXPECT_EQ(sys::GetProductName(path, 128), std::wstring(127, L'n'));
     ::DeleteFileW(path.c_str());
 }

@@ -38,16 +38,26 @@ TEST(OsVersion, ClassifyWindows) {
         sys::WindowsFacts facts;
         int code;
     } cases[] = {
-        {{5, 0, ws, 0, x86}, 1},  {{5, 1, ws, 0, x86}, 2},   {{5, 2, ws, 0, amd64}, 2},  // XP x64
-        {{5, 2, ws, 0, x86}, 4},  {{5, 2, srv, 0, amd64}, 4}, {{6, 0, ws, 0, x86}, 3},
-        {{6, 0, srv, 0, x86}, 6}, {{6, 0, dc, 0, x86}, 6},    {{6, 1, ws, 0, amd64}, 5},
-        {{6, 1, srv, 0, x86}, 7}, {{6, 2, ws, 0, x86}, 8},    {{6, 2, srv, 0, x86}, 0},
-        {{6, 3, ws, 0, x86}, 9},  {{10, 0, ws, 0, x86}, 0},
+        {{5, 0, ws, 0, x86}, 1},
+        {{5, 1, ws, 0, x86}, 2},
+        {{5, 2, ws, 0, amd64}, 2},  // XP x64
+        {{5, 2, ws, 0, x86}, 4},
+        {{5, 2, srv, 0, amd64}, 4},
+        {{6, 0, ws, 0, x86}, 3},
+        {{6, 0, srv, 0, x86}, 6},
+        {{6, 0, dc, 0, x86}, 6},
+        {{6, 1, ws, 0, amd64}, 5},
+        {{6, 1, srv, 0, x86}, 7},
+        {{6, 2, ws, 0, x86}, 8},
+        {{6, 2, srv, 0, x86}, 0},
+        {{6, 3, ws, 0, x86}, 9},
+        {{10, 0, ws, 0, x86}, 0},
         {{6, 1, ws, VER_SUITE_EMBEDDEDNT, x86}, 0},  // embedded systems are not identified
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sys::ClassifyWindows(c.facts), c.code) << c.facts.major << "." << c.facts.minor << " type "
-                                                         << int(c.facts.productType) << " arch " << c.facts.nativeArchitecture;
+        EXPECT_EQ(sys::ClassifyWindows(c.facts), c.code)
+            << c.facts.major << "." << c.facts.minor << " type " << int(c.facts.productType) << " arch "
+            << c.facts.nativeArchitecture;
 }
 
 TEST(OsVersion, SelfProtectionLiftDecision) {
@@ -58,9 +68,9 @@ TEST(OsVersion, SelfProtectionLiftDecision) {
     EXPECT_TRUE(sys::NeedsSelfProtectionLift(ia64, true, MAKELONG(0, 10)));
     EXPECT_FALSE(sys::NeedsSelfProtectionLift(amd64, true, MAKELONG(2, 5)));
     EXPECT_TRUE(sys::NeedsSelfProtectionLift(x86, true, MAKELONG(1, 5)));
-    EXPECT_FALSE(sys::NeedsSelfProtectionLift(x86, true, MAKELONG(2, 5)));   // exactly 5.2
+    EXPECT_FALSE(sys::NeedsSelfProtectionLift(x86, true, MAKELONG(2, 5)));  // exactly 5.2
     EXPECT_TRUE(sys::NeedsSelfProtectionLift(x86, true, MAKELONG(0, 6)));
-    EXPECT_FALSE(sys::NeedsSelfProtectionLift(x86, false, 0));               // no version resource
+    EXPECT_FALSE(sys::NeedsSelfProtectionLift(x86, false, 0));  // no version resource
 }
 
 TEST(OsVersion, ServicePackFromCsdVersion) {
@@ -94,7 +104,8 @@ TEST(PreparedWindows, TestsFollowTheSystemsAnswers) {
     if (!spec || !*spec) GTEST_SKIP() << "run by tests/e2e/test_os_version.py";
     unsigned major = 0, minor = 0, reportedMajor = 0, reportedMinor = 0;
     int code = -1;
-    ASSERT_EQ(sscanf(spec, "%u.%u %d %u.%u", &major, &minor, &code, &reportedMajor, &reportedMinor), 5) << spec;
+    ASSERT_EQ(sscanf(spec, "%u.%u %d %u.%u", &major, &minor, &code, &reportedMajor, &reportedMinor), 5)
+        << spec;
 
     DWORD idMajor = 0, idMinor = 0, servicePack = 0;
     EXPECT_EQ(sys::IdentifyWindows(&idMajor, &idMinor, &servicePack), code);
