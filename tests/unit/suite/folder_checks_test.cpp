@@ -4,8 +4,9 @@
 #include <shlobj.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
+
+#include "prepared_cases.h"
 
 namespace {
 
@@ -79,17 +80,13 @@ TEST(FolderChecks, FolderThatCannotBeCreatedGives108) {
 TEST(PreparedDrives, CodesOfCheckFolderUsable) {
     const char* spec = std::getenv("VDB_FOLDER_CHECK_CASES");
     if (!spec || !*spec) GTEST_SKIP() << "run by tests/e2e/test_suite_folders.py";
-    std::stringstream cases(spec);
-    std::string item;
-    int checked = 0;
-    while (std::getline(cases, item, ';')) {
-        const size_t eq = item.rfind('=');
-        ASSERT_NE(eq, std::string::npos) << item;
-        const std::wstring path(item.begin(), item.begin() + eq);
-        EXPECT_EQ(CheckFolderUsable(path), std::atoi(item.c_str() + eq + 1)) << item;
-        ++checked;
+    const auto cases = testcases::ParsePreparedCases(spec);
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.first.empty()) << c.second;
+        EXPECT_EQ(CheckFolderUsable(c.first), std::atoi(c.second.c_str()))
+            << std::string(c.first.begin(), c.first.end());
     }
-    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

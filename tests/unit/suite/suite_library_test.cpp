@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/suite_info.h"
+#include "prepared_cases.h"
 
 namespace {
 
@@ -40,17 +40,13 @@ TEST(ProvisionedSuiteLibrary, SignatureCheckAndVersionQuery) {
     ASSERT_TRUE(config::QuerySuiteOsVersion(record));
     EXPECT_GE(record.dwMajorVersion, 5u);
 
-    std::stringstream cases(spec);
-    std::string item;
-    int checked = 0;
-    while (std::getline(cases, item, ';')) {
-        const size_t eq = item.rfind('=');
-        ASSERT_NE(eq, std::string::npos) << item;
-        const std::wstring path = Wide(item.substr(0, eq).c_str());
-        EXPECT_EQ(config::CheckSuiteSignature(path), item[eq + 1] == '1') << item;
-        ++checked;
+    const auto cases = testcases::ParsePreparedCases(spec);
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.first.empty()) << c.second;
+        EXPECT_EQ(config::CheckSuiteSignature(c.first), c.second == "1")
+            << std::string(c.first.begin(), c.first.end());
     }
-    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
