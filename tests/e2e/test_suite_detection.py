@@ -170,6 +170,14 @@ class SuiteDetection(WineTestCase):
             facts, _ = self.run_detection(env=self.env(LC_ALL="ru_RU.UTF-8"))
             self.assertEqual(facts["chosen"], "en")
 
+    def test_forced_language(self):
+        forced = self.pack("forced.exe", "--set", "default.force_lang=1", "--set", "default.appname=ru")
+        facts, _ = self.run_detection(exe=forced, env=self.env(LC_ALL="tr_TR.UTF-8"))
+        self.assertEqual(facts["chosen"], "ru")
+        missing = self.pack("missing.exe", "--set", "default.force_lang=1", "--set", "default.appname=xx")
+        code, log = self.run_installer("/s", exe=missing)
+        self.assertEqual(code, 101, log)
+
 
 if __name__ == "__main__":
     unittest.main()
