@@ -115,6 +115,30 @@ class FullSilentRun(SilentRunCase):
         self.assertIsNone(service_start_type(reg, "KvService"))
 
 
+class ServiceSection(SilentRunCase):
+    SCRIPT = "[process]\n[service]\nKvService=KvService.exe\nDiDaviruRoruvor=DiDaviruRoruvor.exe\n"
+
+    def test_services_of_the_script_are_stopped_and_deleted(self):
+        self.make_suite(script=self.SCRIPT)
+        self.run_suite()
+        code, log, _ = self.silent_run()
+        self.assertEqual(code, 0, log)
+        # Key order: "DiDaviruRoruvor" sorts before "KvService". The active-defense service is
+        # stopped through the tray, not through the control manager; a process still running
+        # is ended before its service is deleted.
+        self.assertLogOrder(log, "script service DiDaviruRoruvor (DiDaviruRoruvor.exe)", "tray call stopService",
+                            "service DiDaviruRoruvor: delete done", "script service KvService (KvService.exe)",
+                            "terminate KvService.exe", "service KvService: delete done",
+                            "action script: done", "active-defense installer started")
+        between = log[log.index("script service DiDaviruRoruvor"):log.index("script service KvService")]
+        self.assertNotIn("stop control sent", between)
+        self.assertNotIn("terminate DiDaviruRoruvor.exe", between)  # it ended when asked
+        # Reinstalled afterwards: registered anew and started with "install".
+        self.assertEqual(self.journal("activedefense", "install")[0].fields["registered"], "1")
+        self.assertEqual(self.journal("activedefense", "service-start")[-1].fields["args"], "install")
+        self.assertEqual(service_start_type(self.system_reg(), "DiDaviruRoruvor"), 2)
+
+
 class MisbehavingSuite(SilentRunCase):
     """Each misbehaviour costs bounded time and the run still ends with 0: the suite's
     services are best effort."""
