@@ -7,6 +7,25 @@
 #include "install/com_ptr.h"
 
 namespace install {
+namespace {
+
+// The decoder's own memory, on top of the archive that is read in place from the resource.
+// Left alone, the library plans multi-threaded decoding with half the machine's memory.
+constexpr UINT32 kDecoderMemoryLimit = 48u << 20;
+
+// Best effort: a library without the setting decodes with its own default.
+void LimitDecoderMemory(sz::IInArchive* archive) {
+    ComPtr<sz::ISetProperties> settings;
+    if (archive->QueryInterface(sz::kIidSetProperties, settings.put_void()) != S_OK || !settings) return;
+    const wchar_t* names[] = {L"memuse"};
+    PROPVARIANT values[1];
+    ::PropVariantInit(&values[0]);
+    values[0].vt = VT_UI4;
+    values[0].ulVal = kDecoderMemoryLimit;
+    settings->SetProperties(names, values, 1);
+}
+
+}  // namespace
 
 int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
                            IExtractCallback* progress) {
@@ -23,6 +42,8 @@ int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, con
         fw::LogStep(L"archive library offers no 7z handler (0x%08lX)", static_cast<unsigned long>(hr));
         return -1;
     }
+
+    LimitDecoderMemory(archive.get());
 
     ComPtr<CInResStream> stream(new CInResStream());
     if (!stream->OpenResource(module, type, id)) {

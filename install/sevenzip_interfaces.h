@@ -27,6 +27,7 @@ constexpr GUID kIidCryptoGetTextPassword = MakeIid(5, 0x10);
 constexpr GUID kIidArchiveOpenCallback = MakeIid(6, 0x10);
 constexpr GUID kIidArchiveExtractCallback = MakeIid(6, 0x20);
 constexpr GUID kIidInArchive = MakeIid(6, 0x60);
+constexpr GUID kIidSetProperties = MakeIid(6, 0x03);
 
 // Item properties read from the handler.
 enum PropertyId : PROPID {
@@ -97,6 +98,12 @@ struct IInArchive : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetNumberOfArchiveProperties(UINT32* numProps) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetArchivePropertyInfo(UINT32 index, BSTR* name, PROPID* propID,
                                                              VARTYPE* varType) = 0;
+};
+
+// Handler settings by name ("mt", "memuse", ...); values VT_UI4, VT_UI8, VT_BOOL or VT_BSTR.
+struct ISetProperties : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetProperties(const wchar_t* const* names, const PROPVARIANT* values,
+                                                    UINT32 numProps) = 0;
 };
 
 // The library's one export.

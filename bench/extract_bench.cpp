@@ -1,0 +1,37 @@
+// Unpacks FILE 511 of an installer the way the installer does (archive read in place from the
+// resource, through the given 7z.dll) and prints the time and this process's peak memory.
+//
+//   bench_extract 7Z_DLL INSTALLER_EXE OUTPUT_FOLDER
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+#include "install/archive_library.h"
+#include "install/folder_tree.h"
+#include "install/payload_extraction.h"
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bench_extract 7Z_DLL INSTALLER_EXE OUTPUT_FOLDER\n");
+        return 2;
+    }
+    if (!install::LoadArchiveLibrary(argv[1])) return 3;
+    HMODULE payload = ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!payload || !install::CreateComplexDir(argv[3])) return 4;
+
+    LARGE_INTEGER frequency, start, end;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    const int result = install::ExtractArchiveResource(argv[3], payload, L"FILE", 511, nullptr);
+    ::QueryPerformanceCounter(&end);
+
+    PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
+    std::fprintf(stderr, "result=%d extract_ms=%.0f peak_working_set=%lu peak_private=%lu\n", result,
+                 (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart,
+                 static_cast<unsigned long>(memory.PeakWorkingSetSize),
+                 static_cast<unsigned long>(memory.PeakPagefileUsage));
+    ::FreeLibrary(payload);
+    return result == 0 ? 0 : 1;
+}
