@@ -40,7 +40,8 @@ HRESULT DownloadWithDeadline(const std::wstring& url) {
     wchar_t cached[MAX_PATH] = {};
     HRESULT result = ::URLDownloadToCacheFileW(nullptr, url.c_str(), cached, MAX_PATH, 0, &callback);
     ::WaitForSingleObject(done.get(), kCallbackDeadlineMs);
-    if (callback.Succeeded() && cached[0]) ::DeleteFileW(cached);
+    // The answer is never read: whatever reached the cache goes.
+    if ((callback.Succeeded() || SUCCEEDED(result)) && cached[0]) ::DeleteFileW(cached);
     return callback.Result() == E_ABORT ? E_ABORT : result;
 }
 
