@@ -92,11 +92,15 @@ bool CTrayServiceClient::Connect(const TrayRegistration& registration) {
         return false;
     }
 
-    // The service calls back on the pipe instance it is told about.
-    intptr_t handle = registration.latestPipeHandle ? registration.latestPipeHandle() : 0;
-    for (int wait = 0; wait < kHandleWaits && !IsReported(handle); ++wait) {
-        ::Sleep(kHandleWaitMs);
-        handle = registration.latestPipeHandle ? registration.latestPipeHandle() : 0;
+    // The service calls back on the pipe instance it is told about; without a callback server
+    // nothing will ever be reported, so there is nothing to wait for.
+    intptr_t handle = 0;
+    if (registration.latestPipeHandle) {
+        handle = registration.latestPipeHandle();
+        for (int wait = 0; wait < kHandleWaits && !IsReported(handle); ++wait) {
+            ::Sleep(kHandleWaitMs);
+            handle = registration.latestPipeHandle();
+        }
     }
 
     const std::string callbackPipe = ToUtf8(registration.callbackPipe);

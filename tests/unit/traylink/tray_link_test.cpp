@@ -63,6 +63,17 @@ TEST_F(TrayLinkTest, RefusedRegistrationSkipsTheKeyButStillSendsTheRequest) {
     EXPECT_EQ(service.Names(), (std::vector<std::string>{"RegisterClient", "stopService"}));
 }
 
+// Teardown stopped the callback server: the registration names no pipe and no handle.
+TEST(TrayLinkWithoutCallbackServer, RegistersWithEmptyPipeAndNoHandle) {
+    CFakeTrayService service;
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(RequestMonitorsExit(kKey));
+    EXPECT_LT(MillisecondsSince(start), 1500);
+    StopTrayLink();
+    EXPECT_EQ(service.calls.clientPipe, "");
+    EXPECT_EQ(service.calls.pipeHandle, 0);
+}
+
 TEST_F(TrayLinkTest, WithoutTrayServiceBothRequestsReturnAtOnce) {
     Clock::time_point start = Clock::now();
     EXPECT_FALSE(RequestMonitorsExit(kKey));
