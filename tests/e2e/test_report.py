@@ -1,13 +1,14 @@
 """The outcome reports of silent runs through the real executable, against a real HTTP server
 on loopback: the success report before the suite's main program starts, the error report from
 "err_link", no request without a page to request, the URL settings found through the suite's
-localisation library or its default folder, and a server that never answers."""
+localisation library or its default folder, the damaged-files report of a refused launch, and
+a server that never answers."""
 import os
 import random
 import re
 import shutil
 import unittest
-from datetime import datetime, timedelta
+from datetime import timedelta
 
 from report_server import ReportServer
 from vdbtest import WORK_ROOT, WineTestCase, win
@@ -18,6 +19,7 @@ import vdbwine  # noqa: E402
 BD_TIME = 1700000000
 PARAMETERS = r"mid=[0-9a-f]{32}&ver=1\.0\.0\.1&lan=en&os=\d+\.\d+-x(86|64)&ch=demo"
 RESULT_REPORT_WAIT = 10.0
+DAMAGED_REPORT_WAIT = 4.0
 STEP_TIME = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{3}) ", re.M)
 
 _payloads = {}
@@ -28,11 +30,16 @@ def log_time(line):
     return timedelta(hours=h, minutes=m, seconds=s, milliseconds=ms)
 
 
-def line_with(log, text):
+def report_waits(log):
+    """(sent, given up) step times of each report whose request was left unanswered."""
+    waits, sent = [], None
     for line in log.splitlines():
-        if text in line:
-            return line
-    raise AssertionError(f"{text!r} not logged:\n{log}")
+        if "result report " in line or "damaged-files report: http" in line:
+            sent = log_time(line)
+        elif "left to end with the process" in line and sent is not None:
+            waits.append((sent, log_time(line)))
+            sent = None
+    return waits
 
 
 class ReportTest(WineTestCase):
@@ -170,25 +177,32 @@ class ReportTest(WineTestCase):
                     self.assertRegex(target, pattern)
                 self.reset_prefix()
 
-    def test_a_server_that_never_answers_costs_at_most_the_wait(self):
+    def test_a_server_that_never_answers_costs_at_most_the_waits(self):
         server = self.serve(ReportServer.NEVER)
+        unsigned_main = vdbsuite.suite_build_dir() / "unsigned" / "VaRazaVadi.exe"
+        error_page = "default.err_link=" + server.url("/err?")
         cases = [
-            ("success", dict(), (), 0),
-            ("error", dict(installed_bd_time=BD_TIME + 1000), ("default.err_link=" + server.url("/err?"),), 115),
+            # name, provisioning, FILE 502 settings, switches, refused main program, exit code, waits
+            ("success", dict(), (), (), False, 0, [RESULT_REPORT_WAIT]),
+            ("error", dict(installed_bd_time=BD_TIME + 1000), (error_page,), (), False, 115, [RESULT_REPORT_WAIT]),
+            ("success and damaged files", dict(), (), ("/show",), True, 0, [RESULT_REPORT_WAIT, DAMAGED_REPORT_WAIT]),
         ]
-        for name, options, settings, expected in cases:
+        for name, options, settings, switches, refused_main, expected, waits in cases:
             with self.subTest(name):
                 before = len(server.targets())
                 suite = self.provision(**options)
-                code, log = self.run_silently(suite, self.payload(*settings), timeout=60)
+                if refused_main:
+                    shutil.copyfile(unsigned_main, suite.folder / "VaRazaVadi.exe")
+                code, log = self.run_silently(suite, self.payload(*settings), *switches, timeout=90)
                 self.assertEqual(code, expected, log)
-                self.assertEqual(len(server.wait_for(before + 1)), before + 1)
-                sent = log_time(line_with(log, "result report "))
-                given_up = log_time(line_with(log, "left to end with the process"))
+                self.assertEqual(len(server.wait_for(before + len(waits))), before + len(waits))
+                given_up = report_waits(log)
+                self.assertEqual(len(given_up), len(waits), log)
+                for (sent, left), wait in zip(given_up, waits):
+                    self.assertGreaterEqual((left - sent).total_seconds(), wait - 0.1, log)
+                    self.assertLess((left - sent).total_seconds(), wait + 1.0, log)
                 last = log_time(log.strip().splitlines()[-1])
-                self.assertGreaterEqual((given_up - sent).total_seconds(), RESULT_REPORT_WAIT - 0.1, log)
-                self.assertLess((given_up - sent).total_seconds(), RESULT_REPORT_WAIT + 1.0, log)
-                self.assertLess((last - given_up).total_seconds(), 5.0, log)
+                self.assertLess((last - given_up[-1][1]).total_seconds(), 5.0, log)
                 self.reset_prefix()
 
     def reset_prefix(self):
