@@ -102,7 +102,9 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
     }
     if (suiteCopy.empty() || ::lstrcmpiW(ownPath.c_str(), suiteCopy.c_str()) != 0) {
         fw::LogStep(L"silent: running as %ls, not as %ls", ownPath.c_str(), suiteCopy.c_str());
-        return HandOver(worker, ownGuard);
+        const int handedOver = HandOver(worker, ownGuard);
+        worker.CleanupWorkFolder();  // the package lies in the suite folder; the work folder only took the check
+        return handedOver;
     }
 
     int result = RunPreChecks();

@@ -148,6 +148,7 @@ class SilentCodesTest(SilentTestCase):
         self.assertEqual((self.suite.folder / "installer.exe" / "VdbUpd.exe").read_bytes(), b"the suite's copy to come")
         self.assertIn("guard released for the suite's copy", log)
         self.assertEqual(self.engine_snapshot(), self.engine_before)
+        self.assertEqual(self.work_folders(), [])
 
         broken = self.work / "broken.7z"
         broken.write_bytes(b"not an archive" * 100)
