@@ -45,5 +45,26 @@ class SilentInstallTest(SilentTestCase):
         self.assertEqual(self.suite.events("main", "start"), [])
 
 
+class SilentDriveScanTest(SilentTestCase):
+    def setUp(self):
+        super(SilentTestCase, self).setUp()  # the suite goes to a drive of this test
+        target = self.work / "drive_e"
+        target.mkdir()
+        vdbsuite.set_wine_drive(self.prefix, "e", target, "hd")
+        self.suite = vdbsuite.provision(self.prefix, path=r"E:\Tarvo Halvex")
+        self.engine = self.suite.folder / "deepscan" / "SDEng"
+
+    def test_a_work_folder_from_the_drive_scan_leaves_the_suite_where_it_is(self):
+        for name in ("TEMP", "TMP"):
+            vdbwine.run_wine(self.prefix, ["reg", "add", r"HKCU\Environment", "/v", name, "/d", r"Q:\no\temp", "/f"],
+                             capture_output=True)
+        code, log = self.run_silent(vdbsilent.payload_variant())
+        self.assertEqual(code, 0, log)
+        self.assertIn("work folder found by the drive scan: C:\\Tarvo_install_", log)
+        self.assertPlaced(vdbsilent.engine_files())
+        self.assertFalse((self.prefix / "drive_c" / "Tarvo Halvex").exists(), "nothing installed on the scan's drive")
+        self.assertEqual(sorted((self.prefix / "drive_c").glob("Tarvo_install_*")), [], "its work folder is gone")
+
+
 if __name__ == "__main__":
     unittest.main()
