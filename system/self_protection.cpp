@@ -23,3 +23,21 @@ bool QuerySelfProtectionDevice(DWORD processId) {
 }
 
 }  // namespace sys
+
+#include "framework/run_log.h"
+#include "system/launch.h"
+
+namespace sys {
+
+SelfProtectionLift LiftSelfProtection(const std::wstring& suiteFolder) {
+    std::wstring folder = suiteFolder;
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    const std::wstring tool = folder + kSelfProtectionTool;
+    if (::GetFileAttributesW(tool.c_str()) == INVALID_FILE_ATTRIBUTES) return SelfProtectionLift::kToolAbsent;
+    DWORD exitCode = 1;
+    const bool started = LaunchAndWait(tool, kSelfProtectionToolArguments, &exitCode);
+    fw::LogStep(L"self-protection lift: %ls, exit %lu", started ? L"tool ran" : L"tool not started", exitCode);
+    return started && exitCode == 0 ? SelfProtectionLift::kLifted : SelfProtectionLift::kFailed;
+}
+
+}  // namespace sys

@@ -126,3 +126,23 @@ TEST(CreateLaunch, NeedsAnApplicationName) {
 
 }  // namespace
 }  // namespace sys
+
+#include "system/self_protection.h"
+
+namespace sys {
+namespace {
+
+TEST(SelfProtectionLift, AbsentToolFailingToolAndTheDeviceQuery) {
+    const std::wstring suite = std::wstring(kFolder) + L"\\suite";
+    ::CreateDirectoryW(suite.c_str(), nullptr);
+    EXPECT_EQ(LiftSelfProtection(suite), SelfProtectionLift::kToolAbsent);
+    // The recorder ends with 7: the tool reports failure.
+    const std::wstring recorder = MakeRecorder(L"recorder_sptool.exe");
+    ::CreateDirectoryW((suite + L"\\safemon").c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW(recorder.c_str(), (suite + kSelfProtectionTool).c_str(), FALSE));
+    EXPECT_EQ(LiftSelfProtection(suite + L"\\"), SelfProtectionLift::kFailed);
+    EXPECT_FALSE(QuerySelfProtectionDevice(::GetCurrentProcessId()));  // no driver here
+}
+
+}  // namespace
+}  // namespace sys
