@@ -85,11 +85,11 @@ bool CanUserElevate() {
 bool IsLuaEnabled() {
     DWORD value = 0, size = sizeof(value), type = 0;
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
-                        KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                        0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.put()) != ERROR_SUCCESS)
         return false;
-    return ::RegQueryValueExW(key.get(), L"EnableLUA", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-               ERROR_SUCCESS &&
+    return ::RegQueryValueExW(key.get(), L"EnableLUA", nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                              &size) == ERROR_SUCCESS &&
            type == REG_DWORD && value == 1;
 }
 
@@ -113,16 +113,16 @@ bool RelaunchElevated(const std::wstring& title, const std::wstring& failureText
     if (length == 0 || length >= MAX_PATH) return false;
 
     switch (ChooseElevationStep(commandLine, CanUserElevate(), IsLuaEnabled(), showFailure)) {
-    case ElevationStep::kRelaunch:
-        fw::LogStep(L"elevation: relaunching with runas");
-        sys::ShellLaunch(nullptr, L"runas", program, parameters.c_str(), nullptr, SW_SHOWNORMAL,
-                         report::ShowDamagedFilesPrompt);
-        return true;
-    case ElevationStep::kShowFailure:
-        ShowFailure(title, failureText);
-        return false;
-    case ElevationStep::kGiveUp:
-        return false;
+        case ElevationStep::kRelaunch:
+            fw::LogStep(L"elevation: relaunching with runas");
+            sys::ShellLaunch(nullptr, L"runas", program, parameters.c_str(), nullptr, SW_SHOWNORMAL,
+                             report::ShowDamagedFilesPrompt);
+            return true;
+        case ElevationStep::kShowFailure:
+            ShowFailure(title, failureText);
+            return false;
+        case ElevationStep::kGiveUp:
+            return false;
     }
     return false;
 }

@@ -6,8 +6,8 @@ namespace {
 // AttachConsole arrived with XP; looked up once.
 using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
 AttachConsoleFn AttachConsoleEntry() {
-    static AttachConsoleFn entry =
-        reinterpret_cast<AttachConsoleFn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AttachConsole"));
+    static AttachConsoleFn entry = reinterpret_cast<AttachConsoleFn>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AttachConsole"));
     return entry;
 }
 

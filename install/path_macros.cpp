@@ -1,6 +1,7 @@
 #include "install/path_macros.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -20,15 +21,33 @@ struct ShellMacro {
     int csidl;
 };
 const ShellMacro kShellMacros[] = {
-    {L"desktop", 0},           {L"programs", 2},           {L"personal", 5},
-    {L"appdata", 26},          {L"favorites", 6},          {L"startup", 7},
-    {L"recent", 8},            {L"sendto", 9},             {L"startmenu", 11},
-    {L"desktopdirectory", 16}, {L"fonts", 20},             {L"cookies", 33},
-    {L"history", 34},          {L"windows", 36},           {L"mypictures", 39},
-    {L"common_startmenu", 22}, {L"common_programs", 23},   {L"common_startup", 24},
-    {L"common_desktopdirectory", 25}, {L"common_documents", 46}, {L"common_appdata", 35},
-    {L"system", 37},           {L"system(x86)", 37},       {L"system(x64)", 37},
-    {L"programfiles", 38},     {L"programfiles(x86)", 38}, {L"commonfiles", 43},
+    {L"desktop", 0},
+    {L"programs", 2},
+    {L"personal", 5},
+    {L"appdata", 26},
+    {L"favorites", 6},
+    {L"startup", 7},
+    {L"recent", 8},
+    {L"sendto", 9},
+    {L"startmenu", 11},
+    {L"desktopdirectory", 16},
+    {L"fonts", 20},
+    {L"cookies", 33},
+    {L"history", 34},
+    {L"windows", 36},
+    {L"mypictures", 39},
+    {L"common_startmenu", 22},
+    {L"common_programs", 23},
+    {L"common_startup", 24},
+    {L"common_desktopdirectory", 25},
+    {L"common_documents", 46},
+    {L"common_appdata", 35},
+    {L"system", 37},
+    {L"system(x86)", 37},
+    {L"system(x64)", 37},
+    {L"programfiles", 38},
+    {L"programfiles(x86)", 38},
+    {L"commonfiles", 43},
     {L"commonfiles(x86)", 43},
 };
 
@@ -47,9 +66,10 @@ struct OfficeApplication {
     const wchar_t* key;   // below the version key
 };
 const OfficeApplication kOfficeApplications[] = {
-    {L"office", L"Common"},  {L"word", L"Word"},         {L"access", L"Access"},       {L"excel", L"Excel"},
-    {L"outlook", L"Outlook"}, {L"powerpoint", L"PowerPoint"}, {L"groove", L"Groove"}, {L"infopath", L"InfoPath"},
-    {L"onenote", L"OneNote"}, {L"publisher", L"Publisher"}, {L"visio", L"Visio"},
+    {L"office", L"Common"},       {L"word", L"Word"},         {L"access", L"Access"},
+    {L"excel", L"Excel"},         {L"outlook", L"Outlook"},   {L"powerpoint", L"PowerPoint"},
+    {L"groove", L"Groove"},       {L"infopath", L"InfoPath"}, {L"onenote", L"OneNote"},
+    {L"publisher", L"Publisher"}, {L"visio", L"Visio"},
 };
 
 struct OfficeRow {
@@ -64,14 +84,17 @@ std::vector<OfficeRow> OfficeInstallRows() {
         const wchar_t* year;
         const wchar_t* version;
     };
-    const Release older[] = {{L"2000", L"9.0"}, {L"2002", L"10.0"}, {L"2003", L"11.0"}, {L"2007", L"12.0"}, {L"2010", L"14.0"}};
+    const Release older[] = {
+        {L"2000", L"9.0"}, {L"2002", L"10.0"}, {L"2003", L"11.0"}, {L"2007", L"12.0"}, {L"2010", L"14.0"}};
     auto key = [](const wchar_t* version, const wchar_t* application) {
-        return std::wstring(L"SOFTWARE\\Microsoft\\Office\\") + version + L"\\" + application + L"\\InstallRoot";
+        return std::wstring(L"SOFTWARE\\Microsoft\\Office\\") + version + L"\\" + application +
+               L"\\InstallRoot";
     };
     std::vector<OfficeRow> rows;
     for (const OfficeApplication& application : kOfficeApplications)
         for (const Release& release : older)
-            rows.push_back({std::wstring(L"%") + application.word + release.year + L"dir%", key(release.version, application.key), false});
+            rows.push_back({std::wstring(L"%") + application.word + release.year + L"dir%",
+                            key(release.version, application.key), false});
     for (const OfficeApplication& application : kOfficeApplications) {
         // This one name carries "x64" before the year, unlike its siblings.
         std::wstring macro = std::wstring(application.word) == L"powerpoint"
@@ -80,9 +103,11 @@ std::vector<OfficeRow> OfficeInstallRows() {
         rows.push_back({macro, key(L"14.0", application.key), true});
     }
     for (const OfficeApplication& application : kOfficeApplications)
-        rows.push_back({std::wstring(L"%") + application.word + L"2013dir%", key(L"15.0", application.key), false});
+        rows.push_back(
+            {std::wstring(L"%") + application.word + L"2013dir%", key(L"15.0", application.key), false});
     for (const OfficeApplication& application : kOfficeApplications)
-        rows.push_back({std::wstring(L"%") + application.word + L"2013x64dir%", key(L"15.0", application.key), true});
+        rows.push_back(
+            {std::wstring(L"%") + application.word + L"2013x64dir%", key(L"15.0", application.key), true});
     return rows;
 }
 
@@ -95,16 +120,20 @@ bool IsWow64() {
 }
 
 bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix) {
-    return text.size() >= suffix.size() && ::StrCmpIW(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0;
+    return text.size() >= suffix.size() &&
+           ::StrCmpIW(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
 // REG_SZ or REG_EXPAND_SZ, not expanded; empty when missing.
-std::wstring ReadPathValue(HKEY root, const std::wstring& key, const wchar_t* value, REGSAM view, DWORD maxBytes) {
+std::wstring ReadPathValue(HKEY root, const std::wstring& key, const wchar_t* value, REGSAM view,
+                           DWORD maxBytes) {
     fw::UniqueHkey handle;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, handle.put()) != ERROR_SUCCESS) return {};
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, handle.put()) != ERROR_SUCCESS)
+        return {};
     std::wstring data(maxBytes / sizeof(wchar_t) + 1, L'\0');
     DWORD size = maxBytes, type = 0;
-    if (::RegQueryValueExW(handle.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS)
+    if (::RegQueryValueExW(handle.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
+        ERROR_SUCCESS)
         return {};
     if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
     data.resize(wcsnlen(data.c_str(), size / sizeof(wchar_t)));
@@ -152,8 +181,8 @@ MacroTable BuildTable() {
 bool ExpandClassReference(std::wstring& text, bool want64) {
     const std::wstring key = L"CLSID\\" + text.substr(6) + L"\\InprocServer32";
     if (key.size() >= 520) return false;
-    std::wstring server = ReadPathValue(HKEY_CLASSES_ROOT, key, nullptr, want64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY,
-                                        520 * sizeof(wchar_t));
+    std::wstring server = ReadPathValue(HKEY_CLASSES_ROOT, key, nullptr,
+                                        want64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY, 520 * sizeof(wchar_t));
     size_t slash = server.find_last_of(L'\\');
     if (slash == std::wstring::npos) return false;
     text = server.substr(0, slash + 1);
@@ -169,14 +198,17 @@ const std::map<std::wstring, std::wstring>& FolderMacroTable() {
 
 bool ExpandFolderMacro(std::wstring& text, bool want64) {
     if (text.empty()) return false;
-    if (text.size() >= 6 && ::StrCmpNIW(text.c_str(), L"CLSID:", 6) == 0) return ExpandClassReference(text, want64);
+    if (text.size() >= 6 && ::StrCmpNIW(text.c_str(), L"CLSID:", 6) == 0)
+        return ExpandClassReference(text, want64);
 
     const MacroTable& table = FolderMacroTable();
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
     if (want64 && IsWow64()) {
         // Only the bare names: "programfiles(x86)" keeps naming the 32-bit folder.
-        if (text == L"programfiles") text = L"programfiles(x64)";
-        else if (text == L"commonfiles") text = L"commonfiles(x64)";
+        if (text == L"programfiles")
+            text = L"programfiles(x64)";
+        else if (text == L"commonfiles")
+            text = L"commonfiles(x64)";
     }
     auto found = table.find(text);
     if (found == table.end()) return false;

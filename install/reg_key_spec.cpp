@@ -42,8 +42,8 @@ std::wstring RootKeyName(HKEY root) {
     return std::wstring();
 }
 
-RegKeySpec RegKeySpec::Make(const std::wstring& rootName, const std::wstring& subKey, const std::wstring& valueName,
-                            bool view64) {
+RegKeySpec RegKeySpec::Make(const std::wstring& rootName, const std::wstring& subKey,
+                            const std::wstring& valueName, bool view64) {
     RegKeySpec spec;
     spec.root = RootKeyFromName(rootName);
     spec.subKey = subKey;

@@ -1,6 +1,7 @@
 #include "install/script_fields.h"
 
 #include <windows.h>
+
 #include <shlwapi.h>
 
 namespace install {

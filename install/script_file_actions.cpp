@@ -1,6 +1,7 @@
 #include "install/script_file_actions.h"
 
 #include <windows.h>
+
 #include <shlwapi.h>
 
 #include "framework/run_log.h"
@@ -17,9 +18,9 @@ struct ScriptFolder {
     int csidl;
 };
 const ScriptFolder kScriptFolders[] = {
-    {L"desktop", 0},   {L"programs", 2},  {L"personal", 5},   {L"appdata", 26},  {L"favorites", 6},
-    {L"startup", 7},   {L"recent", 8},    {L"sendto", 9},     {L"startmenu", 11}, {L"desktopdirectory", 16},
-    {L"fonts", 20},    {L"cookies", 33},  {L"history", 34},   {L"windows", 36},  {L"mypictures", 39},
+    {L"desktop", 0}, {L"programs", 2}, {L"personal", 5}, {L"appdata", 26},   {L"favorites", 6},
+    {L"startup", 7}, {L"recent", 8},   {L"sendto", 9},   {L"startmenu", 11}, {L"desktopdirectory", 16},
+    {L"fonts", 20},  {L"cookies", 33}, {L"history", 34}, {L"windows", 36},   {L"mypictures", 39},
 };
 
 int CsidlOfScriptFolder(const std::wstring& name) {
@@ -86,10 +87,14 @@ void RunFileEntry(const std::vector<std::wstring>& fields) {
         wchar_t joined[MAX_PATH];
         if (!::PathCombineW(joined, folder.c_str(), fields[2].c_str())) continue;
         bool done = false;
-        if (deleteFile) done = DeleteOneEntry(joined);
-        else if (::PathIsDirectoryW(joined)) done = DeleteDirectoryTree(joined);
-        else continue;  // deldir on something that is not a directory does nothing
-        fw::LogStep(L"script %ls \"%ls\": %ls", fields[0].c_str(), joined, done ? L"deleted" : L"not deleted");
+        if (deleteFile)
+            done = DeleteOneEntry(joined);
+        else if (::PathIsDirectoryW(joined))
+            done = DeleteDirectoryTree(joined);
+        else
+            continue;  // deldir on something that is not a directory does nothing
+        fw::LogStep(L"script %ls \"%ls\": %ls", fields[0].c_str(), joined,
+                    done ? L"deleted" : L"not deleted");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "install/script_registry_actions.h"
 
 #include <windows.h>
+
 #include <shlwapi.h>
 
 #include "config/ini_document.h"
@@ -18,8 +19,8 @@ bool HasSubkeys(const RegKeySpec& spec) {
     if (::RegOpenKeyExW(spec.root, spec.subKey.c_str(), 0, KEY_READ | spec.view, key.put()) != ERROR_SUCCESS)
         return false;
     DWORD subkeys = 0;
-    return ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+    return ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
            subkeys > 0;
 }
 
@@ -40,10 +41,11 @@ LONG WriteValue(const RegKeySpec& spec, const std::wstring& type, const std::wst
     if (result != ERROR_SUCCESS) return result;
     if (isDword) {
         DWORD number = static_cast<DWORD>(config::ParseLeadingInt(data));
-        return ::RegSetValueExW(key.get(), spec.valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                sizeof(number));
+        return ::RegSetValueExW(key.get(), spec.valueName.c_str(), 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&number), sizeof(number));
     }
-    return ::RegSetValueExW(key.get(), spec.valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    return ::RegSetValueExW(key.get(), spec.valueName.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(data.c_str()),
                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
 }
 
@@ -55,9 +57,12 @@ void RunOneEntry(const std::vector<std::wstring>& fields) {
     if (EqualsNoCase(verb, L"deletekey") && fields.size() == 3) {
         result = spec.root ? DeleteKeyTree(spec) : ERROR_INVALID_HANDLE;
     } else if (EqualsNoCase(verb, L"deleteemptykey") && fields.size() == 3) {
-        if (!spec.root) result = ERROR_INVALID_HANDLE;
-        else if (HasSubkeys(spec)) result = ERROR_DIR_NOT_EMPTY;
-        else result = DeleteKeyTree(spec);
+        if (!spec.root)
+            result = ERROR_INVALID_HANDLE;
+        else if (HasSubkeys(spec))
+            result = ERROR_DIR_NOT_EMPTY;
+        else
+            result = DeleteKeyTree(spec);
     } else if (EqualsNoCase(verb, L"deleteval") && fields.size() == 4) {
         result = spec.root ? DeleteValue(spec) : ERROR_INVALID_HANDLE;
     } else if (EqualsNoCase(verb, L"writevalue") && fields.size() == 6) {

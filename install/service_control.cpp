@@ -23,7 +23,8 @@ bool ReportsStopPending(SC_HANDLE service) {
 void StopAndDeleteService(const std::wstring& name, bool stopFirst) {
     UniqueService manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return;
-    UniqueService service(::OpenServiceW(manager.get(), name.c_str(), DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
+    UniqueService service(
+        ::OpenServiceW(manager.get(), name.c_str(), DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
     if (!service) {
         fw::LogStep(L"service %ls: not there (%lu)", name.c_str(), ::GetLastError());
         return;
@@ -36,7 +37,8 @@ void StopAndDeleteService(const std::wstring& name, bool stopFirst) {
         ::Sleep(1000);
         int polls = 0;
         for (; polls < kMaxStopPendingPolls && ReportsStopPending(service.get()); ++polls) ::Sleep(1000);
-        if (polls == kMaxStopPendingPolls) fw::LogStep(L"service %ls: still stop-pending, deleted anyway", name.c_str());
+        if (polls == kMaxStopPendingPolls)
+            fw::LogStep(L"service %ls: still stop-pending, deleted anyway", name.c_str());
     }
     BOOL deleted = ::DeleteService(service.get());
     fw::LogStep(L"service %ls: delete %ls", name.c_str(), deleted ? L"done" : L"failed");
@@ -47,8 +49,8 @@ void SetServiceStartType(const std::wstring& name, DWORD startType) {
     if (!manager) return;
     UniqueService service(::OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
     if (!service) return;
-    BOOL changed = ::ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    BOOL changed = ::ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     fw::LogStep(L"service %ls: start type %lu %ls", name.c_str(), startType, changed ? L"set" : L"not set");
 }
 
@@ -70,15 +72,18 @@ bool StartServiceWithArgument(const std::wstring& name, const std::wstring& argu
 void MarkServiceForDeletion(const std::wstring& name) {
     const std::wstring path = L"SYSTEM\\CurrentControlSet\\Services\\" + name;
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY,
-                        key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY, key.put()) != ERROR_SUCCESS)
         return;
     DWORD start = 0, size = sizeof(start), type = 0;
-    if (::RegQueryValueExW(key.get(), L"Start", nullptr, &type, reinterpret_cast<BYTE*>(&start), &size) != ERROR_SUCCESS)
+    if (::RegQueryValueExW(key.get(), L"Start", nullptr, &type, reinterpret_cast<BYTE*>(&start), &size) !=
+        ERROR_SUCCESS)
         return;
     const DWORD disabled = SERVICE_DISABLED, flag = 1;
-    ::RegSetValueExW(key.get(), L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&disabled), sizeof(disabled));
-    ::RegSetValueExW(key.get(), L"DeleteFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flag), sizeof(flag));
+    ::RegSetValueExW(key.get(), L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&disabled),
+                     sizeof(disabled));
+    ::RegSetValueExW(key.get(), L"DeleteFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flag),
+                     sizeof(flag));
     fw::LogStep(L"service %ls: marked for deletion at restart", name.c_str());
 }
 

@@ -33,7 +33,8 @@ constexpr int kMaxScriptPauseMs = 60000;
 
 std::wstring Md5Hex(const void* data, DWORD size) {
     HCRYPTPROV provider = 0;
-    if (!::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return std::wstring();
+    if (!::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        return std::wstring();
     std::wstring hex;
     HCRYPTHASH hash = 0;
     if (::CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
@@ -73,8 +74,9 @@ bool IsAfterWindows7Versioning() {
 }  // namespace
 
 CShell::CShell(const std::wstring& suiteFolder) : suiteFolder_(suiteFolder) {
-    uninstallValueName_ = L"Tarvosafeuninst_" +
-                          Md5Hex(suiteFolder_.data(), static_cast<DWORD>(suiteFolder_.size() * sizeof(wchar_t)));
+    uninstallValueName_ =
+        L"Tarvosafeuninst_" +
+        Md5Hex(suiteFolder_.data(), static_cast<DWORD>(suiteFolder_.size() * sizeof(wchar_t)));
 }
 
 bool CShell::RunScript(const wchar_t* type, UINT id) {
@@ -111,7 +113,8 @@ void CShell::RunDocument(const config::CIniDocument& script) {
 
 void CShell::DeleteUninstallCleanUp() const {
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.put()) !=
+        ERROR_SUCCESS)
         return;
     LONG result = ::RegDeleteValueW(key.get(), uninstallValueName_.c_str());
     fw::LogStep(L"RunOnce %ls: delete %ld", uninstallValueName_.c_str(), result);
@@ -152,7 +155,9 @@ void CShell::RunProcessSection() const {
                     fields[1].c_str(), terminated, static_cast<unsigned>(ids.size()));
         if (EqualsNoCase(fields[0], L"terminate_and_wait") && fields.size() == 3) {
             int pause = config::ParseLeadingInt(fields[2]);
-            ::Sleep(static_cast<DWORD>(pause < 0 ? 0 : pause > kMaxScriptPauseMs ? kMaxScriptPauseMs : pause));
+            ::Sleep(static_cast<DWORD>(pause < 0                   ? 0
+                                       : pause > kMaxScriptPauseMs ? kMaxScriptPauseMs
+                                                                   : pause));
         }
     }
 }

@@ -42,8 +42,8 @@ bool RunActiveDefenseInstaller(const std::wstring& suiteFolder) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info = {};
-    if (!sys::CreateLaunch(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &info)) {
+    if (!sys::CreateLaunch(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &info)) {
         fw::LogStep(L"active-defense installer %ls not started (%lu)", commandLine.c_str(), ::GetLastError());
         return false;
     }

@@ -17,7 +17,8 @@ namespace {
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 constexpr wchar_t kProfileList[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 constexpr wchar_t kMachineEnvironment[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-constexpr wchar_t kAllUsersShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr wchar_t kAllUsersShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr wchar_t kUserShellFoldersParent[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer";
 
 struct ShellFolderName {
@@ -25,10 +26,22 @@ struct ShellFolderName {
     int csidl;
 };
 const ShellFolderName kShellFolderNames[] = {
-    {L"desktop", 0},           {L"programs", 2},          {L"personal", 5},         {L"appdata", 26},
-    {L"favorites", 6},         {L"startup", 7},           {L"recent", 8},           {L"sendto", 9},
-    {L"start menu", 11},       {L"history", 34},          {L"common start menu", 22}, {L"common programs", 23},
-    {L"common startup", 24},   {L"common desktop", 25},   {L"common documents", 46}, {L"common appdata", 35},
+    {L"desktop", 0},
+    {L"programs", 2},
+    {L"personal", 5},
+    {L"appdata", 26},
+    {L"favorites", 6},
+    {L"startup", 7},
+    {L"recent", 8},
+    {L"sendto", 9},
+    {L"start menu", 11},
+    {L"history", 34},
+    {L"common start menu", 22},
+    {L"common programs", 23},
+    {L"common startup", 24},
+    {L"common desktop", 25},
+    {L"common documents", 46},
+    {L"common appdata", 35},
     {L"cookies", 33},
 };
 
@@ -44,12 +57,13 @@ int CsidlOfShellFolder(const std::wstring& lowerName) {
 }
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() && ::StrCmpNIW(text.c_str(), prefix.c_str(), static_cast<int>(prefix.size())) == 0;
+    return text.size() >= prefix.size() &&
+           ::StrCmpNIW(text.c_str(), prefix.c_str(), static_cast<int>(prefix.size())) == 0;
 }
 
 // Values of a key by type; names up to 260 characters, data up to 16382 bytes.
 struct KeyValues {
-    std::vector<std::pair<std::wstring, std::wstring>> plain;     // REG_SZ
+    std::vector<std::pair<std::wstring, std::wstring>> plain;       // REG_SZ
     std::vector<std::pair<std::wstring, std::wstring>> expandable;  // REG_EXPAND_SZ
 };
 
@@ -67,8 +81,10 @@ bool ReadStringValues(HKEY root, const std::wstring& path, KeyValues& values) {
         if (result != ERROR_SUCCESS) continue;  // too long for the buffers: skipped
         std::wstring text(reinterpret_cast<const wchar_t*>(data), dataSize / sizeof(wchar_t));
         text.resize(wcsnlen(text.c_str(), text.size()));
-        if (type == REG_SZ) values.plain.emplace_back(name, text);
-        else if (type == REG_EXPAND_SZ) values.expandable.emplace_back(name, text);
+        if (type == REG_SZ)
+            values.plain.emplace_back(name, text);
+        else if (type == REG_EXPAND_SZ)
+            values.expandable.emplace_back(name, text);
     }
     return true;
 }
@@ -81,8 +97,8 @@ bool ReadProfileImagePath(const std::wstring& userId, std::wstring& path) {
     wchar_t data[MAX_PATH * 2] = {};
     DWORD size = sizeof(data) - sizeof(wchar_t);
     DWORD type = 0;
-    if (::RegQueryValueExW(key.get(), L"ProfileImagePath", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
-            ERROR_SUCCESS ||
+    if (::RegQueryValueExW(key.get(), L"ProfileImagePath", nullptr, &type, reinterpret_cast<BYTE*>(data),
+                           &size) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     path = data;
@@ -112,7 +128,8 @@ bool IsWindowsXp() {
 // Loading and unloading hives needs both privileges enabled, not only held.
 void EnableHivePrivileges() {
     fw::UniqueHandleNull token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) return;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put()))
+        return;
     for (const wchar_t* name : {SE_RESTORE_NAME, SE_BACKUP_NAME}) {
         TOKEN_PRIVILEGES privileges = {1};
         if (!::LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) continue;
@@ -197,14 +214,16 @@ bool RedirectForUser(const std::wstring& userId, HKEY& root, std::wstring& path)
     if (userId.empty() || root != HKEY_CURRENT_USER) return false;
     static const std::wstring kClasses = L"Software\\Classes";
     root = HKEY_USERS;
-    if (StartsWithNoCase(path, kClasses) && (path.size() == kClasses.size() || path[kClasses.size()] == L'\\'))
+    if (StartsWithNoCase(path, kClasses) &&
+        (path.size() == kClasses.size() || path[kClasses.size()] == L'\\'))
         path = userId + L"_Classes" + path.substr(kClasses.size());
     else
         path = userId + L"\\" + path;
     return true;
 }
 
-CUserRegHelper::CUserRegHelper(const std::wstring& userId, const TextMap& machineEnvironment) : userId_(userId) {
+CUserRegHelper::CUserRegHelper(const std::wstring& userId, const TextMap& machineEnvironment)
+    : userId_(userId) {
     if (userId.empty()) {
         error_ = ERROR_BAD_ARGUMENTS;
         return;
@@ -232,13 +251,14 @@ CUserRegHelper::~CUserRegHelper() {
 
 void CUserRegHelper::LoadHivesIfNeeded() {
     fw::UniqueHkey environment;
-    if (::RegOpenKeyExW(HKEY_USERS, (userId_ + L"\\environment").c_str(), 0, KEY_READ | kView, environment.put()) ==
-        ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_USERS, (userId_ + L"\\environment").c_str(), 0, KEY_READ | kView,
+                        environment.put()) == ERROR_SUCCESS)
         return;  // logged on: its hive is loaded already
     const std::wstring userHive = profileFolder_ + L"\\NTUSER.dat";
     const std::wstring classesHive =
-        profileFolder_ + (IsWindowsXp() ? L"\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat"
-                                        : L"\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
+        profileFolder_ + (IsWindowsXp()
+                              ? L"\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat"
+                              : L"\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
     LONG user = ::RegLoadKeyW(HKEY_USERS, userId_.c_str(), userHive.c_str());
     LONG classes = ::RegLoadKeyW(HKEY_USERS, (userId_ + L"_Classes").c_str(), classesHive.c_str());
     loadedUserHive_ = user == ERROR_SUCCESS;
@@ -261,16 +281,19 @@ CMultiUserRegManager::CMultiUserRegManager() {
         machineEnvironment_[Lower(name)] = expanded;
     }
     fw::UniqueHkey allUsers;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAllUsersShellFolders, 0, KEY_READ | kView, allUsers.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAllUsersShellFolders, 0, KEY_READ | kView, allUsers.put()) !=
+        ERROR_SUCCESS)
         return;
     ReadUserShellFolders(HKEY_LOCAL_MACHINE, kAllUsersShellFolders, allUsersNames_, allUsersFolders_);
 
     fw::UniqueHkey profiles;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ | kView, profiles.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ | kView, profiles.put()) !=
+        ERROR_SUCCESS)
         return;
     EnableHivePrivileges();
     for (const std::wstring& userId : ListProfiles(true))
-        if (!users_.count(userId)) users_[userId] = std::make_shared<CUserRegHelper>(userId, machineEnvironment_);
+        if (!users_.count(userId))
+            users_[userId] = std::make_shared<CUserRegHelper>(userId, machineEnvironment_);
     ready_ = true;
 }
 

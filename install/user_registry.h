@@ -14,7 +14,7 @@ namespace install {
 namespace Registry {
 
 using TextMap = std::map<std::wstring, std::wstring>;  // lower-case name -> text
-using FolderMap = std::map<int, std::wstring>;        // CSIDL -> folder
+using FolderMap = std::map<int, std::wstring>;         // CSIDL -> folder
 
 // Subkey names of ProfileList in enumeration order. With skipShortIds, identifiers of fewer
 // than five parts ("S-1-5-18" and the other built-in accounts) are left out.

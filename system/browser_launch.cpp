@@ -1,5 +1,6 @@
 // The browser half of launch.h: web pages in the user's browser, at medium integrity.
 #include <windows.h>
+
 #include <sddl.h>
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -24,7 +25,8 @@ constexpr wchar_t kMediumIntegritySid[] = L"S-1-16-8192";
 std::wstring ReadShortText(HKEY root, const std::wstring& key, const wchar_t* value) {
     wchar_t data[130] = {};
     DWORD size = sizeof(data) - sizeof(wchar_t);
-    if (::RegGetValueW(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) return {};
+    if (::RegGetValueW(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return {};
     return data;
 }
 
@@ -42,8 +44,10 @@ int MajorVersion() {
 std::wstring QuoteSafeUrl(const std::wstring& url) {
     std::wstring safe;
     for (wchar_t c : url) {
-        if (c == L'"') safe += L"%22";
-        else safe += c;
+        if (c == L'"')
+            safe += L"%22";
+        else
+            safe += c;
     }
     return safe;
 }
@@ -59,10 +63,10 @@ bool CreateProcessDetached(HANDLE token, std::wstring commandLine) {
     writable.push_back(L'\0');
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION info = {};
-    BOOL created = token ? ::CreateProcessAsUserW(token, nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                                  nullptr, &startup, &info)
-                         : ::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                            &startup, &info);
+    BOOL created = token ? ::CreateProcessAsUserW(token, nullptr, writable.data(), nullptr, nullptr, FALSE, 0,
+                                                  nullptr, nullptr, &startup, &info)
+                         : ::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                            nullptr, &startup, &info);
     if (!created) return false;
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
@@ -82,7 +86,8 @@ bool LaunchAtMediumIntegrity(const std::wstring& commandLine) {
         fw::UniqueHandleNull own, medium;
         PSID sid = nullptr;
         if (::OpenProcessToken(::GetCurrentProcess(),
-                               TOKEN_ADJUST_DEFAULT | TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, own.put()) &&
+                               TOKEN_ADJUST_DEFAULT | TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY,
+                               own.put()) &&
             ::DuplicateTokenEx(own.get(), 0, nullptr, SecurityImpersonation, TokenPrimary, medium.put()) &&
             ::ConvertStringSidToSidW(kMediumIntegritySid, &sid)) {
             fw::UniqueLocal sidOwner(sid);
@@ -100,18 +105,21 @@ bool LaunchAtMediumIntegrity(const std::wstring& commandLine) {
 
 bool OpenUrl(const std::wstring& url) {
     if (MajorVersion() <= 5) {
-        auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        auto result = reinterpret_cast<INT_PTR>(
+            ::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         fw::LogStep(L"open url %ls: %ld", url.c_str(), static_cast<long>(result));
         return result > 32;
     }
     const std::wstring safeUrl = QuoteSafeUrl(url);
     const std::wstring progId = ReadShortText(
-        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice",
-        L"Progid");
+        HKEY_CURRENT_USER,
+        L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice", L"Progid");
     if (!progId.empty() &&
-        LaunchBrowser(ReadShortText(HKEY_CLASSES_ROOT, progId + L"\\shell\\open\\command", nullptr), safeUrl, true))
+        LaunchBrowser(ReadShortText(HKEY_CLASSES_ROOT, progId + L"\\shell\\open\\command", nullptr), safeUrl,
+                      true))
         return true;
-    if (LaunchBrowser(ReadShortText(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr), safeUrl, false))
+    if (LaunchBrowser(ReadShortText(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr), safeUrl,
+                      false))
         return true;
     const std::wstring explorer = FindAppPath(L"IEXPLORE.EXE");
     if (LaunchBrowser(explorer.empty() ? explorer : L"\"" + explorer + L"\"", safeUrl, true)) return true;
@@ -136,7 +144,8 @@ void OpenDownloadPage() {
     const std::wstring base = config::Config().texts.GetValue(L"default", L"download_base", L"");
     if (base.empty()) return;
     const std::wstring address = base + language + L"/" + channel + L"/";
-    auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"Open", address.c_str(), nullptr, nullptr, SW_SHOW));
+    auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"Open", address.c_str(), nullptr, nullptr, SW_SHOW));
     fw::LogStep(L"download page %ls: %ld", address.c_str(), static_cast<long>(result));
 }
 

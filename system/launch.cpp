@@ -40,9 +40,11 @@ HINSTANCE ShellLaunch(HWND window, const wchar_t* verb, const wchar_t* file, con
     return result;
 }
 
-BOOL CreateLaunch(const wchar_t* applicationName, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
-                  SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags, void* environment,
-                  const wchar_t* currentDirectory, STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInfo) {
+BOOL CreateLaunch(const wchar_t* applicationName, wchar_t* commandLine,
+                  SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
+                  BOOL inheritHandles, DWORD creationFlags, void* environment,
+                  const wchar_t* currentDirectory, STARTUPINFOW* startupInfo,
+                  PROCESS_INFORMATION* processInfo) {
     if (!applicationName || !*applicationName) {
         ::SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
@@ -75,7 +77,8 @@ bool LaunchAndWait(const std::wstring& program, const std::wstring& parameters, 
         if (::WaitForSingleObject(process.get(), kLaunchAndWaitLimitMs) == WAIT_OBJECT_0)
             ::GetExitCodeProcess(process.get(), &code);
         else
-            fw::LogStep(L"launch and wait %ls: still running after %lu ms", quoted.c_str(), kLaunchAndWaitLimitMs);
+            fw::LogStep(L"launch and wait %ls: still running after %lu ms", quoted.c_str(),
+                        kLaunchAndWaitLimitMs);
     }
     fw::LogStep(L"launch and wait %ls %ls: exit %lu", quoted.c_str(), parameters.c_str(), code);
     if (exitCode) *exitCode = code;
@@ -86,7 +89,8 @@ std::wstring FindAppPath(const std::wstring& programName) {
     const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + programName;
     wchar_t path[MAX_PATH + 1] = {};
     DWORD size = MAX_PATH * sizeof(wchar_t);
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) !=
+        ERROR_SUCCESS)
         return std::wstring();
     return FileExists(path) ? std::wstring(path) : std::wstring();
 }

@@ -24,9 +24,11 @@ HINSTANCE ShellLaunch(HWND window, const wchar_t* verb, const wchar_t* file, con
 
 // CreateProcessW behind the trust check on applicationName. Without an application name it
 // fails with ERROR_NOT_SUPPORTED; when refused, with ERROR_ACCESS_DENIED.
-BOOL CreateLaunch(const wchar_t* applicationName, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
-                  SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags, void* environment,
-                  const wchar_t* currentDirectory, STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInfo);
+BOOL CreateLaunch(const wchar_t* applicationName, wchar_t* commandLine,
+                  SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
+                  BOOL inheritHandles, DWORD creationFlags, void* environment,
+                  const wchar_t* currentDirectory, STARTUPINFOW* startupInfo,
+                  PROCESS_INFORMATION* processInfo);
 
 // Starts an existing program (path under 260 characters) with parameters and waits for it,
 // at most kLaunchAndWaitLimitMs; exitCode is STILL_ACTIVE when it did not end in time. True

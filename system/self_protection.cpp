@@ -12,12 +12,12 @@ constexpr DWORD kTrustQuery = 0x0022204C;
 }  // namespace
 
 bool QuerySelfProtectionDevice(DWORD processId) {
-    fw::UniqueFile device(::CreateFileW(kDevice, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
+    fw::UniqueFile device(::CreateFileW(kDevice, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) return false;
     DWORD answer = 0, returned = 0;
-    if (!::DeviceIoControl(device.get(), kTrustQuery, &processId, sizeof(processId), &answer, sizeof(answer), &returned,
-                           nullptr))
+    if (!::DeviceIoControl(device.get(), kTrustQuery, &processId, sizeof(processId), &answer, sizeof(answer),
+                           &returned, nullptr))
         return false;
     return answer != 0;
 }
@@ -36,7 +36,8 @@ SelfProtectionLift LiftSelfProtection(const std::wstring& suiteFolder) {
     if (::GetFileAttributesW(tool.c_str()) == INVALID_FILE_ATTRIBUTES) return SelfProtectionLift::kToolAbsent;
     DWORD exitCode = 1;
     const bool started = LaunchAndWait(tool, kSelfProtectionToolArguments, &exitCode);
-    fw::LogStep(L"self-protection lift: %ls, exit %lu", started ? L"tool ran" : L"tool not started", exitCode);
+    fw::LogStep(L"self-protection lift: %ls, exit %lu", started ? L"tool ran" : L"tool not started",
+                exitCode);
     return started && exitCode == 0 ? SelfProtectionLift::kLifted : SelfProtectionLift::kFailed;
 }
 

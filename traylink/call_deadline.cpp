@@ -6,8 +6,8 @@ namespace {
 // CancelIoEx (Vista on) reaches I/O issued by another thread; CancelIo would not.
 using CancelIoExFn = BOOL(WINAPI*)(HANDLE, LPOVERLAPPED);
 CancelIoExFn CancelIoExEntry() {
-    static CancelIoExFn entry = reinterpret_cast<CancelIoExFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CancelIoEx"));
+    static CancelIoExFn entry =
+        reinterpret_cast<CancelIoExFn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CancelIoEx"));
     return entry;
 }
 

@@ -8,7 +8,9 @@ namespace traylink {
 
 bool CTrayCallbackHandler::SetTrayIcon(int32_t) { return true; }
 bool CTrayCallbackHandler::SetTipText(const std::string&) { return true; }
-bool CTrayCallbackHandler::ShowBallon(const std::string&, const std::string&, int32_t, int32_t) { return true; }
+bool CTrayCallbackHandler::ShowBallon(const std::string&, const std::string&, int32_t, int32_t) {
+    return true;
+}
 int32_t CTrayCallbackHandler::SkinMessageBox(const std::string&, const std::string&, int32_t) { return 1; }
 void CTrayCallbackHandler::SetTrayData(const std::string&, const std::string&) {}
 void CTrayCallbackHandler::GetTrayData(std::string& result, const std::string&) { result.clear(); }
@@ -27,7 +29,9 @@ int32_t CTrayCallbackHandler::SetAuthKey(int32_t, int32_t) { return 1; }
 int32_t CTrayCallbackHandler::PostMessage(int32_t, int32_t, int32_t) { return 0; }
 int32_t CTrayCallbackHandler::SendMessage(int32_t, int32_t, int32_t) { return 0; }
 int32_t CTrayCallbackHandler::UDiskMessageToCli(int32_t, const std::string&) { return 1; }
-int32_t CTrayCallbackHandler::PostCopyDataMessage(const std::string&, const qtray::QWndCopyData&) { return 0; }
+int32_t CTrayCallbackHandler::PostCopyDataMessage(const std::string&, const qtray::QWndCopyData&) {
+    return 0;
+}
 int32_t CTrayCallbackHandler::ScanMessageToCli(int32_t, const qtray::QCopyData&) { return 1; }
 
 }  // namespace traylink

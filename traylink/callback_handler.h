@@ -10,7 +10,8 @@ class CTrayCallbackHandler : public qtray::QTrayClientIf {
 public:
     bool SetTrayIcon(int32_t iconId) override;
     bool SetTipText(const std::string& tip) override;
-    bool ShowBallon(const std::string& title, const std::string& text, int32_t timeout, int32_t flags) override;
+    bool ShowBallon(const std::string& title, const std::string& text, int32_t timeout,
+                    int32_t flags) override;
     int32_t SkinMessageBox(const std::string& text, const std::string& caption, int32_t type) override;
     void SetTrayData(const std::string& key, const std::string& data) override;
     void GetTrayData(std::string& result, const std::string& key) override;

@@ -49,8 +49,8 @@ bool IsRealHandle(HANDLE handle) { return handle != nullptr && handle != INVALID
 // CancelIoEx arrived with Vista; without it only the disconnect is left to end a client.
 using CancelIoExFn = BOOL(WINAPI*)(HANDLE, LPOVERLAPPED);
 CancelIoExFn CancelIoExEntry() {
-    static CancelIoExFn entry = reinterpret_cast<CancelIoExFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CancelIoEx"));
+    static CancelIoExFn entry =
+        reinterpret_cast<CancelIoExFn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CancelIoEx"));
     return entry;
 }
 
@@ -180,7 +180,8 @@ bool CTrayCallbackServer::Start() {
         state_->server = std::make_shared<TThreadPoolServer>(
             std::make_shared<qtray::QTrayClientProcessor>(handler),
             std::make_shared<CReportingPipeServer>(ToUtf8(pipeName_), state_),
-            std::make_shared<TBufferedTransportFactory>(), std::make_shared<TBinaryProtocolFactory>(), threads);
+            std::make_shared<TBufferedTransportFactory>(), std::make_shared<TBinaryProtocolFactory>(),
+            threads);
         state_->server->setServerEventHandler(std::make_shared<CServerEvents>(state_));
     } catch (const std::exception& error) {
         fw::LogStep(L"tray callback server cannot be built: %hs", error.what());

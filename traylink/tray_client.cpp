@@ -24,7 +24,7 @@ namespace {
 constexpr int kHandleWaits = 10;
 constexpr DWORD kHandleWaitMs = 200;
 constexpr int32_t kClientTypeInstaller = 1;
-constexpr int32_t kMessageCopyData = 74;  // WM_COPYDATA
+constexpr int32_t kMessageCopyData = 74;        // WM_COPYDATA
 constexpr int32_t kExitMessageId = 0x45584954;  // "EXIT"
 constexpr wchar_t kMonitorWindowClass[] = L"QTarvoSafeMonClass";
 
@@ -60,8 +60,8 @@ bool CTrayServiceClient::Invoke(const wchar_t* name, Call call) {
             fw::LogStep(L"tray call %ls refused: %hs", name, error.what());
             return false;
         } catch (const TException& error) {
-            fw::LogStep(L"tray call %ls failed%ls: %hs", name, deadline.Expired() ? L" (no answer in time)" : L"",
-                        error.what());
+            fw::LogStep(L"tray call %ls failed%ls: %hs", name,
+                        deadline.Expired() ? L" (no answer in time)" : L"", error.what());
         }
     }
     try {
@@ -79,7 +79,8 @@ bool CTrayServiceClient::Connect(const TrayRegistration& registration) {
         // A busy service pipe is waited for in whole seconds; one is enough for an idle service.
         stack->pipe->setConnTimeout(static_cast<long>((callTimeoutMs_ + 999) / 1000));
         stack->transport = std::make_shared<TBufferedTransport>(stack->pipe);
-        stack->client = std::make_shared<qtray::QTrayServiceClient>(std::make_shared<TBinaryProtocol>(stack->transport));
+        stack->client =
+            std::make_shared<qtray::QTrayServiceClient>(std::make_shared<TBinaryProtocol>(stack->transport));
         stack_ = std::move(stack);
     }
     if (IsOpen()) return true;
@@ -112,13 +113,15 @@ bool CTrayServiceClient::Connect(const TrayRegistration& registration) {
     });
     fw::LogStep(L"tray call RegisterClient(\"%ls\", %d, 0x%lx, %d): %ls", registration.callbackPipe.c_str(),
                 processId, static_cast<unsigned long>(handle), kClientTypeInstaller,
-                !answered ? L"no answer" : result.iAccepted != 0 ? L"accepted" : L"refused");
+                !answered               ? L"no answer"
+                : result.iAccepted != 0 ? L"accepted"
+                                        : L"refused");
     if (answered && result.iAccepted != 0) {
         int32_t reply = 0;
-        bool keyAnswered = Invoke(L"SetAuthKey",
-                                  [&] { reply = stack_->client->SetAuthKey(processId, registration.authKey); });
-        fw::LogStep(L"tray call SetAuthKey(%d, <key>): %ls %d", processId, keyAnswered ? L"answered" : L"no answer",
-                    reply);
+        bool keyAnswered = Invoke(
+            L"SetAuthKey", [&] { reply = stack_->client->SetAuthKey(processId, registration.authKey); });
+        fw::LogStep(L"tray call SetAuthKey(%d, <key>): %ls %d", processId,
+                    keyAnswered ? L"answered" : L"no answer", reply);
     }
     return IsOpen();
 }
@@ -131,7 +134,8 @@ bool CTrayServiceClient::SendExitToMonitors() {
     const std::string windowClass = Utf16LeBytesWithTerminator(kMonitorWindowClass);
     int32_t reply = 0;
     bool answered = Invoke(L"SendMsg2Users", [&] {
-        reply = stack_->client->SendMsg2Users(-1, windowClass, std::string(), kMessageCopyData, 0, 0, copyData);
+        reply =
+            stack_->client->SendMsg2Users(-1, windowClass, std::string(), kMessageCopyData, 0, 0, copyData);
     });
     fw::LogStep(L"tray call SendMsg2Users(-1, \"%ls\", \"\", %d, 0, 0, {0x%08X, 0, \"\"}): %ls %d",
                 kMonitorWindowClass, kMessageCopyData, kExitMessageId, answered ? L"answered" : L"no answer",

@@ -12,7 +12,7 @@
 namespace traylink {
 
 struct TrayRegistration {
-    std::wstring callbackPipe;                  // empty when the callback server is not set up
+    std::wstring callbackPipe;                   // empty when the callback server is not set up
     std::function<intptr_t()> latestPipeHandle;  // 0 or -1 while none is reported
     int32_t authKey = 0;
 };

@@ -50,7 +50,8 @@ void StartTrayLink() {
     TrayLink& link = Link();
     std::lock_guard<std::mutex> hold(link.lock);
     if (link.server) return;
-    link.server = std::make_unique<CTrayCallbackServer>(CallbackPipeName(SystemVolumeSerial(), ::GetCurrentProcessId()));
+    link.server = std::make_unique<CTrayCallbackServer>(
+        CallbackPipeName(SystemVolumeSerial(), ::GetCurrentProcessId()));
     if (!link.server->Start()) fw::LogStep(L"tray callback server not started");
 }
 

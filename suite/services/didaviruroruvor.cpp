@@ -70,10 +70,11 @@ std::string TrayPipeName() {
     }
     const DWORD mixed = serial + 0x9CD4FF90u;
     char name[96];
-    std::snprintf(name, sizeof(name), "\\\\.\\pipe\\{%08lX-%04X-%04X-%04lX-%04lX%08lX}_",
-                  static_cast<unsigned long>(serial + 0x3F793C2Au), static_cast<unsigned>((serial - 0x7D11u) & 0xFFFF),
-                  static_cast<unsigned>(((serial >> 16) + 0x4BCFu) & 0xFFFF), static_cast<unsigned long>(mixed >> 16),
-                  static_cast<unsigned long>(mixed & 0xFFFF), static_cast<unsigned long>(serial + 0xCA529538u));
+    std::snprintf(
+        name, sizeof(name), "\\\\.\\pipe\\{%08lX-%04X-%04X-%04lX-%04lX%08lX}_",
+        static_cast<unsigned long>(serial + 0x3F793C2Au), static_cast<unsigned>((serial - 0x7D11u) & 0xFFFF),
+        static_cast<unsigned>(((serial >> 16) + 0x4BCFu) & 0xFFFF), static_cast<unsigned long>(mixed >> 16),
+        static_cast<unsigned long>(mixed & 0xFFFF), static_cast<unsigned long>(serial + 0xCA529538u));
     return name;
 }
 
@@ -82,7 +83,8 @@ void UseInteractiveDesktop() {
     static thread_local bool done = false;
     if (done) return;
     done = true;
-    if (HWINSTA station = ::OpenWindowStationW(L"WinSta0", FALSE, MAXIMUM_ALLOWED)) ::SetProcessWindowStation(station);
+    if (HWINSTA station = ::OpenWindowStationW(L"WinSta0", FALSE, MAXIMUM_ALLOWED))
+        ::SetProcessWindowStation(station);
     if (HDESK desktop = ::OpenDesktopW(L"Default", 0, FALSE, MAXIMUM_ALLOWED)) ::SetThreadDesktop(desktop);
 }
 
@@ -98,8 +100,8 @@ BOOL CALLBACK DeliverTo(HWND window, LPARAM param) {
     ::GetClassNameW(window, name, ARRAYSIZE(name));
     if (delivery->className == name) {
         DWORD_PTR result = 0;
-        if (::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&delivery->data), SMTO_ABORTIFHUNG,
-                                  2000, &result))
+        if (::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&delivery->data),
+                                  SMTO_ABORTIFHUNG, 2000, &result))
             ++delivery->delivered;
     }
     return TRUE;
@@ -118,7 +120,9 @@ public:
     void RegisterClient(qtray::QRegResult& result, const std::string& pipe, int32_t pid, int32_t handle,
                         int32_t type) override {
         suite::JournalEvent(g_folder, kComponent, L"RegisterClient",
-                            {{L"pipe", Widen(pipe)}, {L"pid", Signed(pid)}, {L"handle", Signed(handle)},
+                            {{L"pipe", Widen(pipe)},
+                             {L"pid", Signed(pid)},
+                             {L"handle", Signed(handle)},
                              {L"type", Signed(type)}});
         result.iResult = 0;
         result.iAccepted = 1;
@@ -129,10 +133,12 @@ public:
                             {{L"pid", Signed(pid)}, {L"key", accepted ? L"accepted" : L"rejected"}});
         return accepted ? 1 : 0;
     }
-    int32_t SendMsg2Users(int32_t session, const std::string& windowClass, const std::string& window, int32_t message,
-                          int32_t wParam, int32_t lParam, const qtray::QWndCopyData& copyData) override {
+    int32_t SendMsg2Users(int32_t session, const std::string& windowClass, const std::string& window,
+                          int32_t message, int32_t wParam, int32_t lParam,
+                          const qtray::QWndCopyData& copyData) override {
         Delivery delivery;
-        delivery.className.assign(reinterpret_cast<const wchar_t*>(windowClass.data()), windowClass.size() / 2);
+        delivery.className.assign(reinterpret_cast<const wchar_t*>(windowClass.data()),
+                                  windowClass.size() / 2);
         delivery.className.resize(wcsnlen(delivery.className.c_str(), delivery.className.size()));
         delivery.data.dwData = static_cast<ULONG_PTR>(static_cast<uint32_t>(copyData.dwMsgID));
         delivery.data.cbData = static_cast<DWORD>(copyData.blobBuffer.size());
@@ -144,10 +150,15 @@ public:
         wchar_t id[16];
         _snwprintf(id, 16, L"0x%08X", static_cast<unsigned>(copyData.dwMsgID));
         suite::JournalEvent(g_folder, kComponent, L"SendMsg2Users",
-                            {{L"session", Signed(session)}, {L"class", delivery.className},
-                             {L"class_bytes", Hex(windowClass)}, {L"window", Widen(window)},
-                             {L"message", Signed(message)}, {L"wparam", Signed(wParam)}, {L"lparam", Signed(lParam)},
-                             {L"copy_id", id}, {L"copy_size", Signed(copyData.dwBufferSize)},
+                            {{L"session", Signed(session)},
+                             {L"class", delivery.className},
+                             {L"class_bytes", Hex(windowClass)},
+                             {L"window", Widen(window)},
+                             {L"message", Signed(message)},
+                             {L"wparam", Signed(wParam)},
+                             {L"lparam", Signed(lParam)},
+                             {L"copy_id", id},
+                             {L"copy_size", Signed(copyData.dwBufferSize)},
                              {L"blob", Signed(static_cast<int32_t>(copyData.blobBuffer.size()))},
                              {L"delivered", Signed(delivery.delivered)}});
         return delivery.delivered;
@@ -163,8 +174,8 @@ public:
 // A tray service that takes every connection and never reads from it.
 void ServeSilently(const std::string& pipeName) {
     for (;;) {
-        HANDLE pipe = ::CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
-                                         4096, 4096, 0, nullptr);
+        HANDLE pipe = ::CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                         PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
         if (pipe == INVALID_HANDLE_VALUE) return;
         if (::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED)
             suite::JournalEvent(g_folder, kComponent, L"silent-connection");
@@ -183,7 +194,8 @@ void ServeTray(const std::wstring&, const std::vector<std::wstring>&, HANDLE sto
         // Never destroyed: a connected client would make the server wait for it.
         auto* server = new server::TThreadedServer(
             std::make_shared<qtray::QTrayServiceProcessor>(std::make_shared<CTrayService>()),
-            std::make_shared<transport::TPipeServer>(pipeName), std::make_shared<transport::TBufferedTransportFactory>(),
+            std::make_shared<transport::TPipeServer>(pipeName),
+            std::make_shared<transport::TBufferedTransportFactory>(),
             std::make_shared<protocol::TBinaryProtocolFactory>());
         std::thread([server] {
             try {
@@ -206,9 +218,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
 
     if (std::wcsstr(commandLine, L"/install")) {
-        const bool registered = suite::RegisterOwnService(kServiceName, L"\"" + std::wstring(self) + L"\" /service");
-        suite::JournalEvent(g_folder, kComponent, L"install", {{L"registered", registered ? L"1" : L"0"},
-                                                               {L"pid", suite::Number(::GetCurrentProcessId())}});
+        const bool registered =
+            suite::RegisterOwnService(kServiceName, L"\"" + std::wstring(self) + L"\" /service");
+        suite::JournalEvent(
+            g_folder, kComponent, L"install",
+            {{L"registered", registered ? L"1" : L"0"}, {L"pid", suite::Number(::GetCurrentProcessId())}});
         if (suite::StandInFlag(g_folder, kComponent, L"hang_install")) ::Sleep(20000);
         return 0;
     }

@@ -2,6 +2,7 @@
 // "QTarvoSafeMonClass" with its notification-area icon 5769, ended by WM_CLOSE, by the exit
 // message (WM_COPYDATA "EXIT") or by termination.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "../common/journal.h"

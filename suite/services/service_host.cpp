@@ -58,9 +58,11 @@ int RunService(const ServiceProgram& program) {
     g_program = &program;
     g_suiteFolder = SuiteFolderOf(nullptr, program.folderDepth);
     g_stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(program.serviceName), ServiceMain}, {nullptr, nullptr}};
+    SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(program.serviceName), ServiceMain},
+                                    {nullptr, nullptr}};
     if (!::StartServiceCtrlDispatcherW(table)) {
-        JournalEvent(g_suiteFolder, program.component, L"not-a-service", {{L"error", Number(::GetLastError())}});
+        JournalEvent(g_suiteFolder, program.component, L"not-a-service",
+                     {{L"error", Number(::GetLastError())}});
         return 1;
     }
     return 0;
@@ -73,11 +75,12 @@ bool RegisterOwnService(const wchar_t* serviceName, const std::wstring& binaryPa
     bool done = false;
     if (service) {
         done = ::ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                      binaryPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != FALSE;
+                                      binaryPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) != FALSE;
     } else {
-        service = ::CreateServiceW(manager, serviceName, serviceName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                   SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, binaryPath.c_str(), nullptr, nullptr,
-                                   nullptr, nullptr, nullptr);
+        service = ::CreateServiceW(manager, serviceName, serviceName, SERVICE_ALL_ACCESS,
+                                   SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                   binaryPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
         done = service != nullptr;
     }
     if (service) ::CloseServiceHandle(service);
@@ -87,7 +90,8 @@ bool RegisterOwnService(const wchar_t* serviceName, const std::wstring& binaryPa
 
 std::wstring StandInOption(const std::wstring& suiteFolder, const wchar_t* component, const wchar_t* key) {
     wchar_t value[256] = {};
-    ::GetPrivateProfileStringW(component, key, L"", value, ARRAYSIZE(value), (suiteFolder + L"\\standins.ini").c_str());
+    ::GetPrivateProfileStringW(component, key, L"", value, ARRAYSIZE(value),
+                               (suiteFolder + L"\\standins.ini").c_str());
     return value;
 }
 

@@ -1,9 +1,8 @@
 #include "actions_fixture.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-
-#include <gtest/gtest.h>
 
 namespace install {
 namespace test {
@@ -24,7 +23,8 @@ fw::UniqueHandleNull StartIdleProcess(const std::wstring& imageName) {
     std::wstring commandLine = L"\"" + copy + L"\" " + kIdleArgument;
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION info = {};
-    if (!::CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!::CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info))
         return fw::UniqueHandleNull();
     ::CloseHandle(info.hThread);
     ::Sleep(300);  // listed in the snapshot by now
@@ -35,14 +35,15 @@ bool EndsWithin(HANDLE process, DWORD ms) { return ::WaitForSingleObject(process
 
 bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& value, DWORD& out) {
     DWORD size = sizeof(out);
-    return ::RegGetValueW(root, key.c_str(), value.c_str(), RRF_RT_REG_DWORD, nullptr, &out, &size) == ERROR_SUCCESS;
+    return ::RegGetValueW(root, key.c_str(), value.c_str(), RRF_RT_REG_DWORD, nullptr, &out, &size) ==
+           ERROR_SUCCESS;
 }
 
 bool ReadText(HKEY root, const std::wstring& key, const std::wstring& value, std::wstring& out) {
     wchar_t data[1024];
     DWORD size = sizeof(data);
-    if (::RegGetValueW(root, key.c_str(), value.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND | RRF_RT_REG_EXPAND_SZ, nullptr,
-                       data, &size) != ERROR_SUCCESS)
+    if (::RegGetValueW(root, key.c_str(), value.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND | RRF_RT_REG_EXPAND_SZ,
+                       nullptr, data, &size) != ERROR_SUCCESS)
         return false;
     out = data;
     return true;
@@ -53,17 +54,21 @@ bool KeyExists(HKEY root, const std::wstring& key) {
     return ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.put()) == ERROR_SUCCESS;
 }
 
-void WriteText(HKEY root, const std::wstring& key, const std::wstring& value, const std::wstring& data, DWORD type) {
+void WriteText(HKEY root, const std::wstring& key, const std::wstring& value, const std::wstring& data,
+               DWORD type) {
     fw::UniqueHkey handle;
-    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.put(), nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(::RegSetValueExW(handle.get(), value.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
-                               static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.put(), nullptr),
               ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegSetValueExW(handle.get(), value.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+        ERROR_SUCCESS);
 }
 
 void EnableHivePrivilegesForTest() {
     fw::UniqueHandleNull token;
-    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put()));
+    ASSERT_TRUE(
+        ::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put()));
     for (const wchar_t* name : {SE_RESTORE_NAME, SE_BACKUP_NAME}) {
         TOKEN_PRIVILEGES privileges = {1};
         ASSERT_TRUE(::LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid));

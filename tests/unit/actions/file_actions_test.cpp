@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <shlobj.h>
 
 #include "actions_fixture.h"
@@ -11,7 +10,9 @@ namespace {
 using test::MakeFileWithFolders;
 using test::RunScriptText;
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 TEST(FileSection, DeldirRemovesTheTreeWithReadOnlyFilesAndIgnoresFiles) {
     wchar_t programs[MAX_PATH];

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "install/path_macros.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include "actions_fixture.h"
-#include "install/path_macros.h"
 #include "macro_fixture.h"
 
 namespace install {
@@ -30,7 +30,8 @@ TEST(FolderMacros, NamesExpandWithoutCaseAndOnlyAsWritten) {
         {L"%WORD2010DIR%", true, test::kWord2010Folder},  // stored without its trailing backslash
         {L"%office2000dir%", true, test::kOffice2000Folder},
         {L"%excel2010dir%", false, L"%excel2010dir%"},  // no such installation
-        {L"%office2007commdir%", true, ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Microsoft Shared\\OFFICE12"},
+        {L"%office2007commdir%", true,
+         ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Microsoft Shared\\OFFICE12"},
         {L"%office2003commdir%", false, L"%office2003commdir%"},
         {L"NoSuchMacro", false, L"nosuchmacro"},  // left lower-cased
         {L"", false, L""},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <shlobj.h>
 
 #include <algorithm>
@@ -37,7 +36,8 @@ TEST(RedirectForUser, MovesHkcuBelowTheUsersHiveOrItsClassesHive) {
         const wchar_t* newPath;
     } cases[] = {
         {L"S-1", HKEY_CURRENT_USER, L"Software\\Tarvo", true, HKEY_USERS, L"S-1\\Software\\Tarvo"},
-        {L"S-1", HKEY_CURRENT_USER, L"software\\classes\\CLSID\\x", true, HKEY_USERS, L"S-1_Classes\\CLSID\\x"},
+        {L"S-1", HKEY_CURRENT_USER, L"software\\classes\\CLSID\\x", true, HKEY_USERS,
+         L"S-1_Classes\\CLSID\\x"},
         {L"S-1", HKEY_CURRENT_USER, L"Software\\Classes", true, HKEY_USERS, L"S-1_Classes"},
         {L"S-1", HKEY_CURRENT_USER, L"Software\\ClassesX", true, HKEY_USERS, L"S-1\\Software\\ClassesX"},
         {L"S-1", HKEY_LOCAL_MACHINE, L"Software\\Tarvo", false, HKEY_LOCAL_MACHINE, L"Software\\Tarvo"},

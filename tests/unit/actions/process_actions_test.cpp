@@ -15,7 +15,8 @@ using test::StartIdleProcess;
 long long TimedScript(const std::wstring& text) {
     auto start = std::chrono::steady_clock::now();
     RunScriptText(text);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 TEST(ProcessLookup, MatchesTrimmedImageNamesWithoutCase) {

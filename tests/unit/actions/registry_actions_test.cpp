@@ -65,7 +65,8 @@ TEST(RegistrySection, RemovesTheUninstallCleanUpValueOfTheSuiteFolder) {
     WriteText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", name, L"x");
     RunScriptText(L"[process]\n");
     std::wstring text;
-    EXPECT_FALSE(ReadText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", name, text));
+    EXPECT_FALSE(
+        ReadText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", name, text));
 }
 
 }  // namespace

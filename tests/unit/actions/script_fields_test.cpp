@@ -1,7 +1,8 @@
+#include "install/script_fields.h"
+
 #include <gtest/gtest.h>
 
 #include "install/reg_key_spec.h"
-#include "install/script_fields.h"
 
 namespace install {
 namespace {

@@ -1,6 +1,7 @@
 #include "users_fixture.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -18,7 +19,8 @@ void SaveTemplateAsHive(const std::wstring& templateKey, const std::wstring& hiv
     ::SHCreateDirectoryExW(nullptr, hiveFile.substr(0, hiveFile.find_last_of(L'\\')).c_str(), nullptr);
     ::DeleteFileW(hiveFile.c_str());
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, templateKey.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, templateKey.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return;
     ::RegSaveKeyW(key.get(), hiveFile.c_str(), nullptr);
     key.reset();
     ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, templateKey.c_str());
@@ -30,12 +32,14 @@ void PrepareSecondProfile() {
     EnableHivePrivilegesForTest();
     const std::wstring profile = kSecondProfile;
     WriteText(HKEY_LOCAL_MACHINE,
-              L"SOFTWARE\\VdbHiveTemplate\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+              L"SOFTWARE\\VdbHiveTemplate\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User "
+              L"Shell Folders",
               L"Desktop", L"%USERPROFILE%\\Desktop", REG_EXPAND_SZ);
     WriteText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VdbHiveTemplate\\Software\\VdbPerUser", L"Old", L"1");
     SaveTemplateAsHive(L"SOFTWARE\\VdbHiveTemplate", profile + L"\\NTUSER.dat");
     WriteText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VdbClassesTemplate\\Placeholder", L"v", L"1");
-    SaveTemplateAsHive(L"SOFTWARE\\VdbClassesTemplate", profile + L"\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
+    SaveTemplateAsHive(L"SOFTWARE\\VdbClassesTemplate",
+                       profile + L"\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
 
     WriteText(HKEY_LOCAL_MACHINE, std::wstring(kProfileList) + kSecondUser, L"ProfileImagePath",
               L"%SystemDrive%\\users\\second", REG_EXPAND_SZ);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/elevation.h"
+
+#include <gtest/gtest.h>
 
 namespace app {
 namespace {
@@ -12,13 +12,11 @@ TEST(ElevationNeeded, FollowsTheTokenQueries) {
         bool needed;
     } cases[] = {
         {5, 1, true, false, false, false},  // XP: membership alone
-        {5, 1, false, false, false, true},
-        {6, 1, true, true, true, false},
-        {6, 1, true, true, false, true},    // split token, limited half
-        {6, 1, true, false, true, true},    // the elevation query failed
-        {6, 1, false, true, true, true},
-        {10, 0, true, true, true, false},
-        {5, 2, false, true, true, true},    // not XP: the token must be elevated and admin
+        {5, 1, false, false, false, true}, {6, 1, true, true, true, false},
+        {6, 1, true, true, false, true},  // split token, limited half
+        {6, 1, true, false, true, true},  // the elevation query failed
+        {6, 1, false, true, true, true},   {10, 0, true, true, true, false},
+        {5, 2, false, true, true, true},  // not XP: the token must be elevated and admin
     };
     for (const Case& c : cases) {
         TokenFacts facts;
@@ -27,7 +25,8 @@ TEST(ElevationNeeded, FollowsTheTokenQueries) {
         facts.isUserAnAdmin = c.admin;
         facts.elevationKnown = c.known;
         facts.elevated = c.elevated;
-        EXPECT_EQ(IsElevationNeeded(facts), c.needed) << c.major << "." << c.minor << c.admin << c.known << c.elevated;
+        EXPECT_EQ(IsElevationNeeded(facts), c.needed)
+            << c.major << "." << c.minor << c.admin << c.known << c.elevated;
     }
 }
 
@@ -48,8 +47,9 @@ TEST(ElevationQueries, FullTokenNeedsNoElevationAndCannotElevateFurther) {
 
 TEST(ElevationQueries, LuaPolicyCountsOnlyAsDwordOne) {
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
-                                nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0, nullptr,
+                                0, KEY_SET_VALUE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     DWORD one = 1;
     ::RegSetValueExW(key, L"EnableLUA", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof(one));

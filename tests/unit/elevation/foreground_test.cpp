@@ -1,6 +1,7 @@
+#include "app/foreground.h"
+
 #include <gtest/gtest.h>
 
-#include "app/foreground.h"
 #include "framework/unique_handle.h"
 
 namespace app {

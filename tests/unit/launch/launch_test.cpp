@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "system/launch.h"
 
+#include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <string>
 
 #include "framework/unique_handle.h"
-#include "system/launch.h"
 
 namespace sys {
 namespace {
@@ -27,7 +27,8 @@ std::wstring MakeRecorder(const std::wstring& name) {
 std::wstring RecordedCommandLine(const std::wstring& recorder) {
     const std::wstring record = recorder + L".txt";
     for (int i = 0; i < 100; ++i) {
-        fw::UniqueFile file(::CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        fw::UniqueFile file(
+            ::CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         DWORD size = file ? ::GetFileSize(file.get(), nullptr) : 0;
         if (file && size > 0) {
             std::wstring text(size / sizeof(wchar_t), L'\0');
@@ -46,7 +47,8 @@ void SetDefault(HKEY root, const std::wstring& key, const wchar_t* value, const 
               ERROR_SUCCESS);
 }
 
-constexpr wchar_t kUserChoice[] = L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice";
+constexpr wchar_t kUserChoice[] =
+    L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice";
 
 TEST(BrowserCommand, QuotedProgramLosesItsArgumentsOtherwiseWhole) {
     EXPECT_EQ(BrowserFromCommand(L"\"C:\\b\\x.exe\" -osint -url \"%1\""), L"\"C:\\b\\x.exe\"");
@@ -60,7 +62,8 @@ TEST(OpenUrl, DefaultBrowserGetsOnlyItsQuotedPathAndTheAddress) {
     SetDefault(HKEY_CLASSES_ROOT, L"VdbTestBrowser\\shell\\open\\command", nullptr,
                L"\"" + browser + L"\" -osint -url \"%1\"");
     EXPECT_TRUE(OpenUrl(L"https://www.tarvohalvex.example/en/?a=\"b"));
-    EXPECT_EQ(RecordedCommandLine(browser), L"\"" + browser + L"\" \"https://www.tarvohalvex.example/en/?a=%22b\"");
+    EXPECT_EQ(RecordedCommandLine(browser),
+              L"\"" + browser + L"\" \"https://www.tarvohalvex.example/en/?a=%22b\"");
 }
 
 TEST(OpenUrl, WithoutUserChoiceTheHttpHandlerThenInternetExplorer) {
@@ -72,12 +75,13 @@ TEST(OpenUrl, WithoutUserChoiceTheHttpHandlerThenInternetExplorer) {
 
     ::SHDeleteKeyW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command");
     const std::wstring explorer = MakeRecorder(L"recorder_iexplore.exe");
-    SetDefault(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", nullptr,
-               explorer);
+    SetDefault(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+               nullptr, explorer);
     EXPECT_TRUE(OpenUrl(L"http://example.test/ie"));
     EXPECT_EQ(RecordedCommandLine(explorer), L"\"" + explorer + L"\" \"http://example.test/ie\"");
 
-    for (int i = 0; i < 50 && !::DeleteFileW(explorer.c_str()); ++i) ::Sleep(50);  // the recorder may still be ending
+    for (int i = 0; i < 50 && !::DeleteFileW(explorer.c_str()); ++i)
+        ::Sleep(50);  // the recorder may still be ending
     ASSERT_EQ(::GetFileAttributesW(explorer.c_str()), INVALID_FILE_ATTRIBUTES);  // registered, but gone
     EXPECT_FALSE(OpenUrl(L"http://example.test/none"));
 }
@@ -120,7 +124,8 @@ TEST(CreateLaunch, NeedsAnApplicationName) {
     wchar_t commandLine[] = L"cmd.exe /c exit";
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION info = {};
-    EXPECT_FALSE(CreateLaunch(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_FALSE(
+        CreateLaunch(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // A local tray service for the link's tests: a real Thrift server of QTrayService on the
 // tray service's pipe that records every call it receives.
+#include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/server/TSimpleServer.h>
 #include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TPipeServer.h>
-#include <thrift/protocol/TBinaryProtocol.h>
 
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "traylink/pipe_names.h"
+
+#include <gtest/gtest.h>
 
 namespace traylink {
 namespace {

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "traylink/tray_link.h"
 
+#include <gtest/gtest.h>
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TPipe.h>
@@ -9,7 +10,6 @@
 #include "fake_tray_service.h"
 #include "framework/unique_handle.h"
 #include "traylink/QTrayClient.h"
-#include "traylink/tray_link.h"
 
 namespace traylink {
 namespace {
@@ -46,7 +46,8 @@ TEST_F(TrayLinkTest, ExitRequestRegistersThenSendsTheExitMessage) {
     EXPECT_EQ(calls.authPid, static_cast<int32_t>(pid));
     EXPECT_EQ(calls.authKey, kKey);
     EXPECT_EQ(calls.sessionFrom, -1);
-    EXPECT_EQ(calls.windowClass, std::string("Q\0T\0a\0r\0v\0o\0S\0a\0f\0e\0M\0o\0n\0C\0l\0a\0s\0s\0\0\0", 38));
+    EXPECT_EQ(calls.windowClass,
+              std::string("Q\0T\0a\0r\0v\0o\0S\0a\0f\0e\0M\0o\0n\0C\0l\0a\0s\0s\0\0\0", 38));
     EXPECT_EQ(calls.windowName, "");
     EXPECT_EQ(calls.messageId, 74);
     EXPECT_EQ(calls.wParam, 0);
@@ -90,8 +91,9 @@ TEST_F(TrayLinkTest, StopRightAfterStartDoesNotWaitForTheTimeLimit) {
 
 // A service that accepts the connection and never reads or answers.
 TEST_F(TrayLinkTest, SilentTrayServiceCostsOneTimeoutPerRequest) {
-    fw::UniqueFile pipe(::CreateNamedPipeW(TrayServicePipeName(SystemVolumeSerial()).c_str(), PIPE_ACCESS_DUPLEX,
-                                           PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+    fw::UniqueFile pipe(::CreateNamedPipeW(TrayServicePipeName(SystemVolumeSerial()).c_str(),
+                                           PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096,
+                                           4096, 0, nullptr));
     ASSERT_TRUE(pipe);
     Clock::time_point start = Clock::now();
     EXPECT_FALSE(RequestMonitorsExit(kKey));
@@ -100,10 +102,12 @@ TEST_F(TrayLinkTest, SilentTrayServiceCostsOneTimeoutPerRequest) {
     EXPECT_LT(elapsed, static_cast<long long>(kTrayCallTimeoutMs) + 3000);
 }
 
-qtray::QTrayClientClient ConnectToCallbackPipe(std::shared_ptr<apache::thrift::transport::TTransport>& transport) {
+qtray::QTrayClientClient ConnectToCallbackPipe(
+    std::shared_ptr<apache::thrift::transport::TTransport>& transport) {
     using namespace apache::thrift;
     const std::wstring name = CallbackPipeName(SystemVolumeSerial(), ::GetCurrentProcessId());
-    for (int wait = 0; wait < 50 && !::WaitNamedPipeW(name.c_str(), 100); ++wait) ::Sleep(20);  // server thread starting
+    for (int wait = 0; wait < 50 && !::WaitNamedPipeW(name.c_str(), 100); ++wait)
+        ::Sleep(20);  // server thread starting
     auto pipe = std::make_shared<transport::TPipe>(ToUtf8(name));
     transport = std::make_shared<transport::TBufferedTransport>(pipe);
     transport->open();
