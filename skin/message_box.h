@@ -1,6 +1,7 @@
 #pragma once
 // The program's message box: owner, logo image, text whose lines are separated by the two
-// characters "\n", type (MB_OK or MB_YESNO) and caption. Returns the id of the button pressed.
+// characters "\n", type (MB_OK or MB_YESNO) and caption. Returns the id of the button pressed,
+// or -1 when the box cannot be shown. Runs modally on the calling thread.
 #include <windows.h>
 
 #include <string>

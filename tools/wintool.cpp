@@ -9,6 +9,11 @@
 //                                       a standard start under UAC would; exit with its code
 //   wintool hold-file PATH MS           keep PATH open with no sharing for MS ms (prints "held")
 //   wintool hold-module PATH MS         keep PATH loaded as a module for MS ms (prints "held")
+//   wintool windows CLASS               list top-level windows of a class: hwnd, visible, window
+//                                       rectangle, owner, extended style, caption
+//   wintool post HWND MSG WPARAM LPARAM post a message (numbers decimal or 0x hex); exit 1 when
+//                                       HWND is no window
+//   wintool foreground                  print the foreground window's hwnd
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 #include <windows.h>
@@ -82,8 +87,8 @@ int RunLimited(DWORD waitMs, int argc, wchar_t** argv) {
     for (int i = 0; i < argc; ++i) commandLine += (i ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION info = {};
-    BOOL created = CreateProcessAsUserW(primary, argv[0], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &startup, &info);
+    BOOL created = CreateProcessAsUserW(primary, argv[0], &commandLine[0], nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &info);
     CloseHandle(primary);
     if (!created) return 93;
     CloseHandle(info.hThread);
@@ -92,6 +97,22 @@ int RunLimited(DWORD waitMs, int argc, wchar_t** argv) {
     CloseHandle(info.hProcess);
     return static_cast<int>(code);
 }
+
+struct ClassQuery {
+    const wchar_t* name;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOfClass(HWND window, LPARAM param) {
+    auto* query = reinterpret_cast<ClassQuery*>(param);
+    wchar_t cls[256] = {};
+    GetClassNameW(window, cls, ARRAYSIZE(cls));
+    if (wcscmp(cls, query->name) == 0) query->found.push_back(window);
+    return TRUE;
+}
+
+// Numbers as a test writes them: decimal, or hexadecimal after "0x".
+ULONG_PTR ParseNumber(const wchar_t* text) { return static_cast<ULONG_PTR>(wcstoull(text, nullptr, 0)); }
 
 }  // namespace
 
@@ -119,7 +140,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!dialog) return 1;
         HWND button = GetDlgItem(dialog, _wtoi(argv[3]));
         if (!button) return 1;
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
         return 0;
     }
     if (verb == L"hold-mutex" && argc == 4) {
@@ -144,7 +166,8 @@ int wmain(int argc, wchar_t** argv) {
         HANDLE file = INVALID_HANDLE_VALUE;
         HMODULE module = nullptr;
         if (verb == L"hold-file")
-            file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            file =
+                CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         else
             module = LoadLibraryExW(argv[2], nullptr, DONT_RESOLVE_DLL_REFERENCES);
         if (file == INVALID_HANDLE_VALUE && !module) return 1;
@@ -155,8 +178,40 @@ int wmain(int argc, wchar_t** argv) {
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         return 0;
     }
-    std::fprintf(stderr, "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
-                         " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
-                         " | hold-module PATH MS\n");
+    if (verb == L"windows" && argc == 3) {
+        ClassQuery query = {argv[2], {}};
+        EnumWindows(CollectOfClass, reinterpret_cast<LPARAM>(&query));
+        for (HWND window : query.found) {
+            RECT r = {};
+            GetWindowRect(window, &r);
+            wchar_t head[160];
+            _snwprintf(head, ARRAYSIZE(head),
+                       L"0x%08lX visible=%d rect=%ld,%ld,%ld,%ld owner=0x%08lX exstyle=0x%08lX: ",
+                       static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)),
+                       IsWindowVisible(window) ? 1 : 0, r.left, r.top, r.right, r.bottom,
+                       static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetWindow(window, GW_OWNER))),
+                       static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
+            PrintUtf8(head + WindowText(window));
+        }
+        return 0;
+    }
+    if (verb == L"post" && argc == 6) {
+        HWND window = reinterpret_cast<HWND>(ParseNumber(argv[2]));
+        if (!IsWindow(window)) return 1;
+        return PostMessageW(window, static_cast<UINT>(ParseNumber(argv[3])),
+                            static_cast<WPARAM>(ParseNumber(argv[4])),
+                            static_cast<LPARAM>(ParseNumber(argv[5])))
+                   ? 0
+                   : 1;
+    }
+    if (verb == L"foreground" && argc == 2) {
+        std::printf("0x%08lX\n",
+                    static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetForegroundWindow())));
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
+                 " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
+                 " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | foreground\n");
     return 2;
 }

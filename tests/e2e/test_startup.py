@@ -47,10 +47,10 @@ class StartupTest(WineTestCase):
 
         second = self.start()
         second.wait_for_log("is held")
-        self.press("An installation process of Tarvo Halvex", IDOK)
+        self.press_box(second, "An installation process of Tarvo Halvex", IDOK)
         self.assertEqual(second.wait(30), 105, second.log())
 
-        self.press("Please install a Tarvo Halvex product first", IDYES)
+        self.press_box(first, "Please install a Tarvo Halvex product first", IDYES)
         self.assertEqual(first.wait(30), 0, first.log())
         self.assertNotIn("open url", first.log())
 
@@ -62,13 +62,13 @@ class StartupTest(WineTestCase):
 
             interactive = self.start()
             interactive.wait_for_log("is held")
-            self.press("An installation/uninstallation process", IDOK)
+            self.press_box(interactive, "An installation/uninstallation process", IDOK)
             self.assertEqual(interactive.wait(30), 105, interactive.log())
 
     def test_interactive_without_suite_offers_the_web_page(self):
         run = self.start()
         run.wait_for_log("offering its web page")
-        self.press("Please install a Tarvo Halvex product first", IDNO)
+        self.press_box(run, "Please install a Tarvo Halvex product first", IDNO)
         self.assertEqual(run.wait(30), 0, run.log())
         self.assertRegex(run.log(), r"launch .*\"https://www\.tarvohalvex\.example/en/\": started")
 

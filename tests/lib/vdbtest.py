@@ -45,6 +45,20 @@ class Run:
             time.sleep(0.05)
         raise AssertionError(f"{text!r} not logged within {timeout} s:\n{self.log()}")
 
+    def message_box(self, text, timeout=30) -> str:
+        """The window (as "0x...") of the latest skinned message box whose text contains text.
+        The box draws its texts itself, so it is found through the step log, which names it."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            boxes = [line.split("message box ", 1)[1] for line in self.log().splitlines() if "message box 0x" in line]
+            found = [box.split(":", 1)[0] for box in boxes if text in box.split(":", 1)[1]]
+            if found:
+                return found[-1]
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise AssertionError(f"no message box showing {text!r}:\n{self.log()}")
+
 
 class WineTestCase(unittest.TestCase):
     """Each test gets its own prefix copied from the template; its Wine session is ended and
@@ -103,6 +117,12 @@ class WineTestCase(unittest.TestCase):
         self.assertEqual(self.tool("wait-dialog", dialog_text, timeout_ms).returncode, 0,
                          f"no dialog showing {dialog_text!r}: {self.tool('dialogs').stdout}")
         self.assertEqual(self.tool("press", dialog_text, button_id).returncode, 0)
+
+    def press_box(self, run, text, button_id, timeout=30):
+        """Clicks button_id of the skinned message box of run that shows text (the box ends on
+        WM_COMMAND with the button's id, as a click sends it)."""
+        window = run.message_box(text, timeout)
+        self.assertEqual(self.tool("post", window, 0x0111, button_id, 0).returncode, 0, f"box {window} is gone")
 
     @contextlib.contextmanager
     def hold_mutex(self, name):

@@ -1,0 +1,48 @@
+#pragma once
+// A modal dialog run from an in-memory template (DialogBoxIndirectParamW), bound to its object
+// the way fw::CWindowImpl binds windows: every message goes to the object's message map
+// (framework/message_map.h) and what the map leaves goes to the system's dialog handling.
+// The object must outlive the dialog; OnFinalMessage runs after WM_NCDESTROY.
+#include <windows.h>
+
+#include "framework/mem_dlg_template.h"
+
+namespace fw {
+
+class CIndirectDialogImpl {
+public:
+    CIndirectDialogImpl() = default;
+    virtual ~CIndirectDialogImpl() = default;
+    CIndirectDialogImpl(const CIndirectDialogImpl&) = delete;
+    CIndirectDialogImpl& operator=(const CIndirectDialogImpl&) = delete;
+
+    // Returns true when the message was handled; the reply is then in result.
+    virtual bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                                      DWORD mapId) = 0;
+    // The procedure the dialog runs on once bound.
+    virtual DLGPROC GetDialogProc() { return DialogProc; }
+    virtual void OnFinalMessage(HWND) {}
+
+    // Builds the template on first use (DoInitTemplate) and runs the dialog modally on the
+    // calling thread; initParam arrives as WM_INITDIALOG's lParam. Returns the value given to
+    // EndDialog, or -1 when the dialog cannot be made (GetLastError tells why).
+    INT_PTR DoModal(HWND owner = nullptr, LPARAM initParam = 0);
+    BOOL EndDialog(INT_PTR result);
+
+    HWND Handle() const { return hwnd_; }
+    bool IsWindow() const { return hwnd_ && ::IsWindow(hwnd_); }
+    const CMemDlgTemplate& Template() const { return template_; }
+
+protected:
+    virtual void DoInitTemplate(CMemDlgTemplate& dialogTemplate) = 0;
+
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static INT_PTR CALLBACK StartDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND hwnd_ = nullptr;
+    CMemDlgTemplate template_;
+};
+
+}  // namespace fw

@@ -1,0 +1,210 @@
+#include "skin/msg_box_dialog.h"
+
+#include <algorithm>
+
+#include "framework/center_window.h"
+#include "framework/run_log.h"
+#include "resources/skin_image_ids.h"
+#include "skin/message_box.h"
+#include "skin/som_skin.h"
+
+namespace skin {
+namespace {
+
+constexpr int kLineGap = 5;
+constexpr int kLineTop = 62;
+constexpr int kIconSize = 50;
+constexpr int kButtonMargin = 20;
+constexpr int kButtonGap = 10;
+
+struct ButtonSlot {
+    bool visible;
+    WORD id;
+    WORD captionIndex;
+};
+
+// Buttons 1 to 3, left to right, for the low four bits of the type. Hidden slots still take
+// their place in the row.
+void ButtonsForType(UINT type, ButtonSlot slots[3]) {
+    const ButtonSlot hidden = {false, IDOK, 0};
+    switch (type & 0xF) {
+        case MB_OKCANCEL:
+            slots[0] = hidden, slots[1] = {true, IDOK, IDOK}, slots[2] = {true, IDCANCEL, IDCANCEL};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            slots[0] = {true, IDABORT, IDABORT}, slots[1] = {true, IDRETRY, IDRETRY},
+            slots[2] = {true, IDIGNORE, IDIGNORE};
+            break;
+        case MB_YESNOCANCEL:
+            slots[0] = {true, IDYES, IDYES}, slots[1] = {true, IDNO, IDNO},
+            slots[2] = {true, IDCANCEL, IDCANCEL};
+            break;
+        case MB_YESNO:
+            slots[0] = hidden, slots[1] = {true, IDYES, IDYES}, slots[2] = {true, IDNO, IDNO};
+            break;
+        case MB_RETRYCANCEL:
+            slots[0] = hidden, slots[1] = {true, IDRETRY, IDRETRY}, slots[2] = {true, IDCANCEL, IDCANCEL};
+            break;
+        case MB_CANCELTRYCONTINUE:
+            slots[0] = {true, IDCANCEL, IDCANCEL}, slots[1] = {true, IDTRYAGAIN, IDRETRY},
+            slots[2] = {true, IDCONTINUE, IDCONTINUE};
+            break;
+        default:  // MB_OK and the values no type uses
+            slots[0] = hidden, slots[1] = hidden, slots[2] = {true, IDOK, IDOK};
+            break;
+    }
+}
+
+bool EndsTheBox(WORD id) {
+    switch (id) {
+        case IDOK:
+        case IDCANCEL:
+        case IDABORT:
+        case IDRETRY:
+        case IDIGNORE:
+        case IDYES:
+        case IDNO:
+        case IDTRYAGAIN:
+        case IDCONTINUE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitMessageLines(const std::wstring& text) {
+    std::vector<std::wstring> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\\' && i + 1 < text.size() && text[i + 1] == L'n') {
+            lines.emplace_back();
+            ++i;
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+CMsgBoxDialog::CMsgBoxDialog(int logoImageId, const std::wstring& text, UINT type,
+                             const std::wstring& caption)
+    : type_(type),
+      logo_(std::make_unique<CSomBitmap>(logoImageId ? static_cast<uint32_t>(logoImageId)
+                                                     : IDB_POPUP_LOGO_PLAIN)),
+      buttonBackground_(&Skin().pushButton),
+      icon_(&Skin().informationIcon),
+      caption_(caption),
+      text_(text) {
+    for (const std::wstring& piece : SplitMessageLines(text)) {
+        lines_.push_back(std::make_unique<CSomTextWnd>());
+        lines_.back()->SetText(piece);
+    }
+}
+
+CMsgBoxDialog::~CMsgBoxDialog() = default;
+
+void CMsgBoxDialog::DrawBackground(HDC dc, const RECT*) {
+    if (!Handle()) return;
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    Skin().messageBoxBackground.Draw(dc, 0, 0, client.right, client.bottom, 0);
+    if (logo_) logo_->DrawFrame(dc, 0, 0, 0);
+    icon_->DrawFrame(dc, 30, kLineTop, 0);
+}
+
+LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
+    if (type_ & 0x7) defaultResult_ = IDCANCEL;
+    for (auto& line : lines_) {
+        line->SetFont(SkinFont(5));
+        line->Layout();
+        line->SetColor(kLineColor);
+        line->Create(this, 0, 0, 0, 0, 0, 0, 0, kSomVisible | kSomAutoSize);
+    }
+    CreateButtons();
+    initialised_ = true;
+    SizeToText();
+    if (!caption_.empty()) ::SetWindowTextW(Handle(), caption_.c_str());
+    ::UpdateWindow(Handle());
+    fw::CenterWindow(Handle());
+    fw::LogStep(L"message box 0x%08lX: %ls",
+                static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(Handle())), text_.c_str());
+    return 0;  // no focus: the box has no child windows to give it to
+}
+
+void CMsgBoxDialog::CreateButtons() {
+    ButtonSlot slots[3];
+    ButtonsForType(type_, slots);
+    const MessageBoxCaptions& captions = GetMessageBoxCaptions();
+    for (int i = 0; i < 3; ++i) {
+        CSomButton4& button = buttons_[i];
+        button.Create(this, 0, 0, 0, 0, kButtonWidth, kButtonHeight, slots[i].id,
+                      slots[i].visible ? kSomVisible : 0);
+        if (slots[i].visible) button.SetCaption(captions.buttons[slots[i].captionIndex]);
+        button.SetBackground(buttonBackground_);
+        button.RecalcLayout();
+        button.SetCaptionColor(kButtonCaptionColor);
+    }
+}
+
+void CMsgBoxDialog::SizeToText() {
+    int widest = 0, height = 0;
+    for (const auto& line : lines_) {
+        widest = std::max(widest, line->Width());
+        height += line->Height() + kLineGap;
+    }
+    RECT rect = {0, 0, std::max(widest + 140, 520), std::max(height + 80, 200)};
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_EXSTYLE));
+    ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CMsgBoxDialog::OnSize(UINT, WPARAM wParam, LPARAM lParam, bool&) {
+    if (wParam != SIZE_MINIMIZED && initialised_) {
+        Layout(LOWORD(lParam), HIWORD(lParam));
+        ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    return 0;
+}
+
+void CMsgBoxDialog::Layout(int width, int height) {
+    const int x = logo_ ? 110 : 30;
+    int y = kLineTop;
+    if (lines_.size() == 1) y += (kIconSize - lines_[0]->Height()) / 2;
+    for (auto& line : lines_) {
+        SetWndPos(line.get(), x, y);
+        y += line->Height() + kLineGap;
+    }
+    int right = width - kButtonMargin;
+    for (int i = 2; i >= 0; --i) {
+        CSomButton4& button = buttons_[i];
+        SetWndPos(&button, right - button.Width(), height - button.Height() - kButtonMargin);
+        right -= button.Width() + kButtonGap;
+    }
+}
+
+LRESULT CMsgBoxDialog::OnCommand(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    const WORD id = LOWORD(wParam);
+    if (HIWORD(wParam) == 0 && EndsTheBox(id)) EndDialog(id);
+    return 0;  // other commands are swallowed
+}
+
+LRESULT CMsgBoxDialog::OnClose(UINT, WPARAM, LPARAM, bool&) {
+    logo_.reset();
+    EndDialog(defaultResult_);
+    return 0;
+}
+
+LRESULT CMsgBoxDialog::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
+    lines_.clear();
+    return 0;
+}
+
+LRESULT CMsgBoxDialog::OnLButtonDown(UINT, WPARAM, LPARAM, bool&) {
+    DragMove();
+    return 0;
+}
+
+}  // namespace skin

@@ -1,0 +1,76 @@
+#pragma once
+// The skinned message box: a logo, the information icon, one markup line per "\n"-separated
+// piece of the text, and up to three text buttons chosen by the low four bits of the type
+// (MB_OK ... MB_CANCELTRYCONTINUE), captioned from the process-wide caption table
+// (skin/message_box.h). Sized to its text, centred over its owner; ends with the id of the
+// button pressed, or with the default result (IDOK for MB_OK, IDCANCEL otherwise) on WM_CLOSE.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skin/som_bitmap.h"
+#include "skin/som_button4.h"
+#include "skin/som_dialog.h"
+#include "skin/som_text_wnd.h"
+
+namespace skin {
+
+// The pieces of a message text split at every backslash-n pair (not at line feeds); empty
+// pieces count.
+std::vector<std::wstring> SplitMessageLines(const std::wstring& text);
+
+class CMsgBoxDialog : public CLFDialog {
+public:
+    // logoImageId 0 takes the plain logo.
+    CMsgBoxDialog(int logoImageId, const std::wstring& text, UINT type, const std::wstring& caption);
+    ~CMsgBoxDialog() override;
+
+    // Replaces CSomDialog's map: no close button, no rounded corners.
+    BEGIN_MSG_MAP(CMsgBoxDialog)
+    CHAIN_SOM_MANAGER()
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    END_MSG_MAP()
+
+    void DrawBackground(HDC dc, const RECT* rect) override;
+
+    const std::vector<std::unique_ptr<CSomTextWnd>>& Lines() const { return lines_; }
+    const CSomButton4& Button(int index) const { return buttons_[index]; }
+    INT_PTR DefaultResult() const { return defaultResult_; }
+
+    static constexpr COLORREF kLineColor = 0x323232;
+    static constexpr COLORREF kButtonCaptionColor = 0xE9A000;
+    static constexpr int kButtonWidth = 138;
+    static constexpr int kButtonHeight = 30;
+
+private:
+    LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, bool& handled);
+    LRESULT OnClose(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnSize(UINT, WPARAM wParam, LPARAM lParam, bool&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
+
+    void CreateButtons();
+    void SizeToText();
+    void Layout(int width, int height);
+
+    std::vector<std::unique_ptr<CSomTextWnd>> lines_;
+    CSomButton4 buttons_[3];
+    UINT type_;
+    std::unique_ptr<CSomBitmap> logo_;
+    CSomBitmap* buttonBackground_;
+    CSomBitmap* icon_;
+    INT_PTR defaultResult_ = IDOK;
+    std::wstring caption_;
+    std::wstring text_;
+    bool initialised_ = false;
+};
+
+}  // namespace skin

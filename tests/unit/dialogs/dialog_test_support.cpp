@@ -1,0 +1,131 @@
+#include "dialog_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/gdiplus_flat.h"
+#include "system/system_library.h"
+
+namespace dialogtest {
+namespace {
+
+// A modal dialog is activated, and Wine treats activated windows as managed: destroying one
+// then waits two seconds for a window manager that Xvfb does not have. Unmanaged windows
+// (set before the display driver loads) are destroyed at once.
+const bool kUnmanagedWindows = [] {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE,
+                          nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const wchar_t no[] = L"N";
+    ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof(no));
+    ::RegCloseKey(key);
+    return true;
+}();
+
+class GdiplusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_NE(sys::LoadSystemLibrary(L"gdiplus.dll"), nullptr);
+        scope_ = new fw::GdiplusScope();
+        ASSERT_TRUE(scope_->Started());
+    }
+    void TearDown() override { delete scope_; }
+
+private:
+    fw::GdiplusScope* scope_ = nullptr;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+struct ModalRun {
+    fw::CIndirectDialogImpl* dialog = nullptr;
+    const std::function<void(HWND)>* whileUp = nullptr;
+    bool done = false;
+    DWORD start = 0;
+};
+ModalRun* currentRun = nullptr;
+
+void CALLBACK ModalTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    ModalRun* run = currentRun;
+    if (!run || !run->dialog->Handle()) return;
+    if (!run->done && ::IsWindowVisible(run->dialog->Handle())) {
+        run->done = true;
+        (*run->whileUp)(run->dialog->Handle());
+    } else if (::GetTickCount() - run->start > 10000) {
+        run->dialog->EndDialog(-2);
+    }
+}
+
+int dragCount = 0;
+HHOOK dragHook = nullptr;
+
+LRESULT CALLBACK RefuseDrag(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_SYSCOMMAND && (wParam & 0xFFF0) == SC_MOVE) {
+        ++dragCount;
+        return 1;
+    }
+    return ::CallNextHookEx(dragHook, code, wParam, lParam);
+}
+
+}  // namespace
+
+INT_PTR RunModal(fw::CIndirectDialogImpl& dialog, const std::function<void(HWND)>& whileUp, HWND owner) {
+    ModalRun run;
+    run.dialog = &dialog;
+    run.whileUp = &whileUp;
+    run.start = ::GetTickCount();
+    currentRun = &run;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, ModalTick);
+    INT_PTR result = dialog.DoModal(owner);
+    ::KillTimer(nullptr, timer);
+    currentRun = nullptr;
+    return result;
+}
+
+Canvas::Canvas(int width, int height) : width_(width) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bits_ = static_cast<uint32_t*>(bits);
+    dc_.reset(::CreateCompatibleDC(nullptr));
+    ::SelectObject(dc_.get(), bitmap_.get());
+}
+
+uint32_t Canvas::At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+
+Canvas RenderClient(HWND window) {
+    RECT client;
+    ::GetClientRect(window, &client);
+    Canvas canvas(client.right, client.bottom);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+    ::GdiFlush();
+    return canvas;
+}
+
+DragGuard::DragGuard() {
+    dragCount = 0;
+    dragHook = ::SetWindowsHookExW(WH_CBT, RefuseDrag, nullptr, ::GetCurrentThreadId());
+}
+DragGuard::~DragGuard() {
+    ::UnhookWindowsHookEx(dragHook);
+    dragHook = nullptr;
+}
+int DragGuard::Count() const { return dragCount; }
+
+void Press(HWND window, int x, int y) {
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+void Click(HWND window, int x, int y) {
+    Press(window, x, y);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+}  // namespace dialogtest
