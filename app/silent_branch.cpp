@@ -50,7 +50,8 @@ int RunPreChecks() {
     if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return kExitNotLocalDisk;
     const wchar_t root[] = {suite[0], L':', L'\\', 0};
     ULARGE_INTEGER freeToCaller = {};
-    if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) && freeToCaller.QuadPart <= kMinimumFreeBytes)
+    if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) &&
+        freeToCaller.QuadPart <= kMinimumFreeBytes)
         return kExitLowDiskSpace;
     return kExitOk;
 }
@@ -103,7 +104,8 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
     if (suiteCopy.empty() || ::lstrcmpiW(ownPath.c_str(), suiteCopy.c_str()) != 0) {
         fw::LogStep(L"silent: running as %ls, not as %ls", ownPath.c_str(), suiteCopy.c_str());
         const int handedOver = HandOver(worker, ownGuard);
-        worker.CleanupWorkFolder();  // the package lies in the suite folder; the work folder only took the check
+        worker.CleanupWorkFolder();  // the package lies in the suite folder; the work folder only took the
+                                     // check
         return handedOver;
     }
 

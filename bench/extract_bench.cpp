@@ -17,7 +17,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     if (!install::LoadArchiveLibrary(argv[1])) return 3;
-    HMODULE payload = ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE payload =
+        ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!payload || !install::CreateComplexDir(argv[3])) return 4;
 
     LARGE_INTEGER frequency, start, end;

@@ -27,7 +27,8 @@ public:
 
     // The message map: true when handled, with the answer in result. Runs on the worker
     // thread (WM_CREATE included).
-    virtual bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+    virtual bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& result) = 0;
     virtual ~CSomWorkerThread() { StopThread(INFINITE); }
     virtual WNDPROC GetWindowProc() { return &WindowProc; }
     virtual void OnFinalMessage(HWND) {}
@@ -64,7 +65,9 @@ public:
         return ended;
     }
 
-    bool IsThreadRunning() const { return thread_ && ::WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT; }
+    bool IsThreadRunning() const {
+        return thread_ && ::WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT;
+    }
     DWORD ThreadId() const { return threadId_; }
     // The message-only window; null before the thread made it and after it ended.
     HWND Window() const { return window_; }
@@ -75,7 +78,8 @@ protected:
 
 private:
     static const wchar_t* ClassName() {
-        static const std::wstring name = L"SomWorker_" + std::to_wstring(reinterpret_cast<UINT_PTR>(&ClassName));
+        static const std::wstring name =
+            L"SomWorker_" + std::to_wstring(reinterpret_cast<UINT_PTR>(&ClassName));
         return name.c_str();
     }
 
@@ -85,8 +89,8 @@ private:
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = ClassName();
         ::RegisterClassExW(&wc);  // fails harmlessly when a second worker of T registered it
-        return ::CreateWindowExW(0, ClassName(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this) !=
-               nullptr;
+        return ::CreateWindowExW(0, ClassName(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                 this) != nullptr;
     }
 
     static DWORD WINAPI ThreadProc(void* param) {
@@ -121,7 +125,8 @@ private:
         const bool savedHandled = self->handled_;
         self->handled_ = true;
         LRESULT result = 0;
-        const bool handled = self->ProcessWindowMessage(window, message, wParam, lParam, result) && self->handled_;
+        const bool handled =
+            self->ProcessWindowMessage(window, message, wParam, lParam, result) && self->handled_;
         self->handled_ = savedHandled;
         if (!handled) result = ::DefWindowProcW(window, message, wParam, lParam);
         if (message == WM_NCDESTROY) {

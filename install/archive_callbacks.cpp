@@ -17,10 +17,11 @@ void PrintExtracting(const std::wstring& itemPath) {
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (!out || out == INVALID_HANDLE_VALUE) return;
     const std::wstring line = L"Extracting file: " + itemPath + L"\n";
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr,
+                                           0, nullptr, nullptr);
     std::string bytes(size, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &bytes[0], size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &bytes[0], size, nullptr,
+                          nullptr);
     DWORD written = 0;
     ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
@@ -140,7 +141,8 @@ HRESULT CArchiveExtractCallback::ReadItemInfo(UINT32 index) {
     return S_OK;
 }
 
-HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStream** outStream, INT32 askMode) {
+HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStream** outStream,
+                                           INT32 askMode) {
     if (!outStream) return E_POINTER;
     *outStream = nullptr;
     outStream_.reset();
@@ -160,7 +162,8 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
     if (!IsContainedItemPath(itemPath_)) {
         // Joined verbatim it would be written, and later placed, outside the target folder.
         refusedItem_ = true;
-        fw::LogStep(L"archive item %u refused: path \"%ls\" leaves the extraction folder", index, itemPath_.c_str());
+        fw::LogStep(L"archive item %u refused: path \"%ls\" leaves the extraction folder", index,
+                    itemPath_.c_str());
         return E_ABORT;
     }
     if (askMode != sz::kAskExtract) return S_OK;

@@ -46,7 +46,8 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE SetTotal(UINT64 total) override;
     HRESULT STDMETHODCALLTYPE SetCompleted(const UINT64* completeValue) override;
-    HRESULT STDMETHODCALLTYPE GetStream(UINT32 index, sz::ISequentialOutStream** outStream, INT32 askMode) override;
+    HRESULT STDMETHODCALLTYPE GetStream(UINT32 index, sz::ISequentialOutStream** outStream,
+                                        INT32 askMode) override;
     HRESULT STDMETHODCALLTYPE PrepareOperation(INT32 askMode) override;
     HRESULT STDMETHODCALLTYPE SetOperationResult(INT32 operationResult) override;
     HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) override;

@@ -65,20 +65,20 @@ HRESULT CInResStream::Read(void* data, UINT32 size, UINT32* processedSize) {
 HRESULT CInResStream::Seek(INT64 offset, UINT32 seekOrigin, UINT64* newPosition) {
     UINT64 target = 0;
     switch (seekOrigin) {
-    case STREAM_SEEK_SET:
-        if (offset < 0 || static_cast<UINT64>(offset) >= size_) return E_INVALIDARG;
-        target = static_cast<UINT64>(offset);
-        break;
-    case STREAM_SEEK_CUR:
-        if (offset < 0 && static_cast<UINT64>(-offset) > position_) return E_INVALIDARG;
-        target = position_ + static_cast<UINT64>(offset);
-        break;
-    case STREAM_SEEK_END:
-        if (offset > 0 || static_cast<UINT64>(-offset) > size_) return E_INVALIDARG;
-        target = size_ - static_cast<UINT64>(-offset);
-        break;
-    default:
-        return E_INVALIDARG;
+        case STREAM_SEEK_SET:
+            if (offset < 0 || static_cast<UINT64>(offset) >= size_) return E_INVALIDARG;
+            target = static_cast<UINT64>(offset);
+            break;
+        case STREAM_SEEK_CUR:
+            if (offset < 0 && static_cast<UINT64>(-offset) > position_) return E_INVALIDARG;
+            target = position_ + static_cast<UINT64>(offset);
+            break;
+        case STREAM_SEEK_END:
+            if (offset > 0 || static_cast<UINT64>(-offset) > size_) return E_INVALIDARG;
+            target = size_ - static_cast<UINT64>(-offset);
+            break;
+        default:
+            return E_INVALIDARG;
     }
     position_ = target;
     if (newPosition) *newPosition = position_;
@@ -96,7 +96,8 @@ COutFileStream::~COutFileStream() { Close(); }
 
 bool COutFileStream::Create(const wchar_t* path) {
     Close();
-    file_ = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
     written_ = 0;
     return file_ != INVALID_HANDLE_VALUE;
 }

@@ -26,7 +26,8 @@ bool AnyExists(const std::wstring& folder, std::initializer_list<const wchar_t*>
 }
 
 std::wstring UpdateFile(int engine) {
-    if (engine == kEngineBitdefender) return DatabaseCheckFolder() + L"deepscan\\SDEng\\bd\\Plugins\\update_BD.txt";
+    if (engine == kEngineBitdefender)
+        return DatabaseCheckFolder() + L"deepscan\\SDEng\\bd\\Plugins\\update_BD.txt";
     if (engine == kEngineAvira) return EngineCheckRoot() + L"savapi\\update_AVIRA.txt";
     return {};
 }
@@ -43,8 +44,8 @@ int EngineAnswer(bool carried, bool present, int engine, const std::wstring& emb
 
 std::wstring DatabaseCheckFolder() {
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, config::kAppPathsKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.put()) !=
-        ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, config::kAppPathsKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
+                        key.put()) != ERROR_SUCCESS)
         return {};
     wchar_t folder[261] = {};  // 520 bytes for the value and one more for the terminator
     DWORD bytes = 520;
@@ -63,7 +64,8 @@ std::wstring DatabaseCheckFolder() {
 }
 
 bool IsBdDatabasePresent() {
-    return AnyExists(EngineCheckRoot() + L"bd\\Plugins", {L"\\emalware.001", L"\\emalware.002", L"\\emalware.003"});
+    return AnyExists(EngineCheckRoot() + L"bd\\Plugins",
+                     {L"\\emalware.001", L"\\emalware.002", L"\\emalware.003"});
 }
 
 bool IsAviraDatabasePresent() {
@@ -73,8 +75,9 @@ bool IsAviraDatabasePresent() {
 bool ReadDatabaseTime(int engine, std::wstring& time) {
     const std::wstring path = UpdateFile(engine);
     if (path.empty()) return false;
-    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     char text[257] = {};
     DWORD read = 0;
@@ -89,9 +92,12 @@ bool ReadDatabaseTime(int engine, std::wstring& time) {
     const size_t lineEnd = rest.find("\r\n");
     if (lineEnd != std::string::npos) rest.resize(lineEnd);
 
-    const int length = ::MultiByteToWideChar(CP_THREAD_ACP, 0, rest.data(), static_cast<int>(rest.size()), nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_THREAD_ACP, 0, rest.data(), static_cast<int>(rest.size()), nullptr, 0);
     std::wstring converted(length, L'\0');
-    if (length) ::MultiByteToWideChar(CP_THREAD_ACP, 0, rest.data(), static_cast<int>(rest.size()), &converted[0], length);
+    if (length)
+        ::MultiByteToWideChar(CP_THREAD_ACP, 0, rest.data(), static_cast<int>(rest.size()), &converted[0],
+                              length);
     time = converted;
     return true;
 }

@@ -19,11 +19,14 @@ bool g_mainProgramReplaced = false;
 constexpr wchar_t kEngineSwitchesKey[] = L"software\\TarvoHalvex\\DeepScan";
 
 std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     return text;
 }
 
-bool Contains(const std::wstring& lowerPath, const wchar_t* lowerName) { return lowerPath.find(lowerName) != std::wstring::npos; }
+bool Contains(const std::wstring& lowerPath, const wchar_t* lowerName) {
+    return lowerPath.find(lowerName) != std::wstring::npos;
+}
 
 // The suite's self-protection modules: moving them aside would leave the suite unprotected
 // until the restart, so they are only ever swapped at the restart.
@@ -94,21 +97,22 @@ bool MainProgramReplaced() { return g_mainProgramReplaced; }
 
 bool SetEngineSwitches(uint32_t payloadFlags) {
     fw::UniqueHkey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEngineSwitchesKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                          nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEngineSwitchesKey, 0, nullptr, 0,
+                          KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
         fw::LogStep(L"engine switches: key cannot be opened (best effort, left alone)");
         return true;
     }
     const struct {
         uint32_t bit;
         const wchar_t* name;
-    } switches[] = {{config::kPayloadFirstEngine, L"EnableBD"}, {config::kPayloadSecondEngine, L"EnableAvira"}};
+    } switches[] = {{config::kPayloadFirstEngine, L"EnableBD"},
+                    {config::kPayloadSecondEngine, L"EnableAvira"}};
     for (const auto& engine : switches) {
         if (!(payloadFlags & engine.bit)) continue;
         DWORD value = 0;
         DWORD bytes = sizeof(value);
-        const bool found = ::RegQueryValueExW(key.get(), engine.name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                                              &bytes) == ERROR_SUCCESS &&
+        const bool found = ::RegQueryValueExW(key.get(), engine.name, nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(&value), &bytes) == ERROR_SUCCESS &&
                            bytes == sizeof(value);
         DWORD wanted = 2;
         if (found && (value == 1 || value == 2)) {
@@ -116,7 +120,8 @@ bool SetEngineSwitches(uint32_t payloadFlags) {
             continue;
         }
         if (found && value >= 3 && value <= 5) wanted = 1;
-        ::RegSetValueExW(key.get(), engine.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&wanted), sizeof(wanted));
+        ::RegSetValueExW(key.get(), engine.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&wanted),
+                         sizeof(wanted));
         fw::LogStep(L"engine switch %ls set to %lu", engine.name, wanted);
     }
     return true;

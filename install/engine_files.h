@@ -7,10 +7,10 @@
 namespace install {
 
 enum class ReplaceOutcome {
-    kNotReplaced,    // an argument is null or the source does not exist
-    kReplaced,       // the new file is in place (the target was free or absent)
-    kMovedAside,     // the target was in use: renamed aside (deleted at the next restart), new file in place
-    kDeferred,       // the new file is staged beside the target and swapped in at the next restart
+    kNotReplaced,  // an argument is null or the source does not exist
+    kReplaced,     // the new file is in place (the target was free or absent)
+    kMovedAside,   // the target was in use: renamed aside (deleted at the next restart), new file in place
+    kDeferred,     // the new file is staged beside the target and swapped in at the next restart
 };
 
 // Replaces target by a copy of source, creating the target's folder first. A free target is

@@ -22,7 +22,8 @@ bool DeleteWithRetry(const std::wstring& path, bool folder, bool defer) {
     if (remove()) return true;
     if (defer) {
         ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-        fw::LogStep(L"cannot delete %ls (error %lu): deleted at the next restart", path.c_str(), ::GetLastError());
+        fw::LogStep(L"cannot delete %ls (error %lu): deleted at the next restart", path.c_str(),
+                    ::GetLastError());
     }
     return false;
 }

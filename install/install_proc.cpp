@@ -50,7 +50,8 @@ fw::UniqueFile LockAgainstChange(const std::wstring& path) {
 HMODULE LoadResourceModule(const std::wstring& path) {
     HMODULE module =
         ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER)  // systems before Vista know only the first flag
+    if (!module &&
+        ::GetLastError() == ERROR_INVALID_PARAMETER)  // systems before Vista know only the first flag
         module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     return module;
 }
@@ -75,7 +76,8 @@ void CInstallProc::SetResult(int code) {
 bool CInstallProc::StartInstall(HWND notifyWindow, const wchar_t* suiteFolder) {
     ::InterlockedExchange(&cancel_, 0);
     if (!suiteFolder || !*suiteFolder) return false;
-    auto* buffer = static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, kStartCommandBytes));
+    auto* buffer =
+        static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, kStartCommandBytes));
     if (!buffer) return false;
     ::lstrcpynW(buffer, suiteFolder, kStartCommandBytes / sizeof(wchar_t));
     notifyWindow_ = notifyWindow;
@@ -154,7 +156,8 @@ bool CInstallProc::ExtractPayload(bool withSource) {
         }
         payloadModule.reset(LoadResourceModule(payloadSource_));
         if (!payloadModule) {
-            fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", payloadSource_.c_str(), ::GetLastError());
+            fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", payloadSource_.c_str(),
+                        ::GetLastError());
             SetResult(kWorkerSourceNotLoadable);
             return false;
         }
@@ -171,7 +174,8 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
     const struct {
         uint32_t bit;
         UINT id;
-    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE}, {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
+    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE},
+                    {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
     for (const auto& archive : archives) {
         if (!(payloadFlags & archive.bit)) continue;
         any = true;
@@ -194,7 +198,9 @@ void CInstallProc::OnItemExtracted(UINT32, UINT32, const wchar_t* itemPath, bool
     if (!isFolder) extractedFiles_.push_back(itemPath);
 }
 
-void CInstallProc::OnExtractEnd(bool succeeded) { fw::LogStep(L"archive %ls", succeeded ? L"unpacked" : L"failed"); }
+void CInstallProc::OnExtractEnd(bool succeeded) {
+    fw::LogStep(L"archive %ls", succeeded ? L"unpacked" : L"failed");
+}
 
 // --- Installing -------------------------------------------------------------------------------
 
@@ -234,7 +240,8 @@ void CInstallProc::PlaceExtractedFiles() {
             fw::LogStep(L"unpacked file %ls is missing", item.c_str());
             SetResult(kWorkerFileMissing);
         }
-        ReplaceEngineFile(source.empty() ? nullptr : source.c_str(), target.empty() ? nullptr : target.c_str());
+        ReplaceEngineFile(source.empty() ? nullptr : source.c_str(),
+                          target.empty() ? nullptr : target.c_str());
         if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
     }
     RemoveSetupMarker();
@@ -276,8 +283,8 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         return false;
     }
     notifier_ = &notifier;
-    fw::UniqueHandleNull thread(
-        reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr)));
+    fw::UniqueHandleNull thread(reinterpret_cast<HANDLE>(
+        ::_beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr)));
     if (!thread) {
         fw::LogStep(L"silent installation thread cannot be started");
         SetResult(kWorkerCannotPrepare);
@@ -305,7 +312,8 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
     if (suiteFolder_.empty()) suiteFolder_ = config::Config().suiteFolder;
     const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
     if (suiteFolder_.empty() || !EnsureArchiveLibrary() || !CreateComplexDir(folder)) return false;
-    if (ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr) != 0)
+    if (ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr) !=
+        0)
         return false;
     path = folder;
     return true;
@@ -315,7 +323,8 @@ void CInstallProc::CleanupWorkFolder() {
     if (workFolder_.empty()) return;
     UnloadLibrary();
     const bool gone = DeleteFolderTree(workFolder_, true);
-    fw::LogStep(L"work folder %ls %ls", workFolder_.c_str(), gone ? L"deleted" : L"deleted at the next restart");
+    fw::LogStep(L"work folder %ls %ls", workFolder_.c_str(),
+                gone ? L"deleted" : L"deleted at the next restart");
 }
 
 }  // namespace install

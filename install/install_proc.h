@@ -65,7 +65,8 @@ public:
     void SetNotifyWindow(HWND window) { notifyWindow_ = window; }
 
     // CSomWorkerThread
-    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) override;
     bool OnThreadInit() override { return true; }
     void OnThreadExit() override;
 

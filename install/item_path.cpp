@@ -21,7 +21,8 @@ bool IsContainedItemPath(const std::wstring& path) {
     size_t start = 0;
     for (;;) {
         const size_t end = path.find(L'\\', start);
-        const std::wstring component = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        const std::wstring component =
+            path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (!component.empty() && IsDotsAndBlanksOnly(component)) return false;
         if (end == std::wstring::npos) return true;
         start = end + 1;

@@ -62,11 +62,13 @@ int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, con
     const std::wstring archiveName = std::to_wstring(id);
     if (progress) progress->OnExtractBegin(archiveName.c_str(), outputFolder.c_str());
     hr = archive->Extract(nullptr, 0xFFFFFFFF, 0, extractCallback.get());
-    const bool succeeded = hr == S_OK && extractCallback->ErrorCount() == 0 && !extractCallback->RefusedItem();
+    const bool succeeded =
+        hr == S_OK && extractCallback->ErrorCount() == 0 && !extractCallback->RefusedItem();
     if (progress) progress->OnExtractEnd(succeeded);
     if (!succeeded)
         fw::LogStep(L"archive resource %u: extraction failed (0x%08lX, %llu damaged items)", id,
-                    static_cast<unsigned long>(hr), static_cast<unsigned long long>(extractCallback->ErrorCount()));
+                    static_cast<unsigned long>(hr),
+                    static_cast<unsigned long long>(extractCallback->ErrorCount()));
     return succeeded ? 0 : -1;
 }
 

@@ -13,8 +13,8 @@ std::wstring MakeWorkFolderName() {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     wchar_t name[64];
-    std::swprintf(name, ARRAYSIZE(name), L"Tarvo_install_%04u%02u%02u%02u%02u%02u_%lu", now.wYear, now.wMonth, now.wDay,
-                  now.wHour, now.wMinute, now.wSecond, ::GetTickCount());
+    std::swprintf(name, ARRAYSIZE(name), L"Tarvo_install_%04u%02u%02u%02u%02u%02u_%lu", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond, ::GetTickCount());
     return name;
 }
 

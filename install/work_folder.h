@@ -5,8 +5,8 @@
 namespace install {
 
 struct WorkFolderChoice {
-    std::wstring folder;   // ends with "\"; empty when no candidate passed
-    int code = 0;          // the folder check's code of the last candidate tried
+    std::wstring folder;       // ends with "\"; empty when no candidate passed
+    int code = 0;              // the folder check's code of the last candidate tried
     wchar_t scannedDrive = 0;  // the drive letter found by the scan when %TEMP% did not pass
 };
 

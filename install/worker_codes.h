@@ -5,12 +5,12 @@ namespace install {
 
 enum WorkerCode : int {
     kWorkerOk = 0,
-    kWorkerCannotPrepare = 108,       // no usable work or extraction folder
-    kWorkerFileMissing = 110,         // an unpacked file vanished before it was placed
-    kWorkerNoArchiveLibrary = 116,    // the suite's 7z.dll is missing or does not load
-    kWorkerExtractionFailed = 117,    // an archive could not be unpacked whole and intact
-    kWorkerBadSignature = 122,        // the payload source fails the suite's signature check
-    kWorkerSourceNotLoadable = 123,   // the payload source is missing or not a resource module
+    kWorkerCannotPrepare = 108,      // no usable work or extraction folder
+    kWorkerFileMissing = 110,        // an unpacked file vanished before it was placed
+    kWorkerNoArchiveLibrary = 116,   // the suite's 7z.dll is missing or does not load
+    kWorkerExtractionFailed = 117,   // an archive could not be unpacked whole and intact
+    kWorkerBadSignature = 122,       // the payload source fails the suite's signature check
+    kWorkerSourceNotLoadable = 123,  // the payload source is missing or not a resource module
 };
 
 }  // namespace install

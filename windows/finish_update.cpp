@@ -40,7 +40,8 @@ void FinishUpdate(HWND window) {
             wchar_t program[MAX_PATH] = {};
             if (::PathCombineW(program, config::Config().suiteFolder.c_str(), L"VaRazaVadi.exe")) {
                 fw::LogStep(L"finish: starting %ls", program);
-                sys::ShellLaunch(nullptr, L"open", program, nullptr, nullptr, SW_SHOW, report::ShowDamagedFilesPrompt);
+                sys::ShellLaunch(nullptr, L"open", program, nullptr, nullptr, SW_SHOW,
+                                 report::ShowDamagedFilesPrompt);
             }
         }
     }

@@ -34,7 +34,8 @@ bool g_fallbackNoticeOpen = false;
 
 HICON LoadIconSized(UINT id, int widthMetric, int heightMetric) {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                           ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), 0));
+                                           ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric),
+                                           0));
 }
 
 void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
@@ -73,7 +74,8 @@ CSilentMsgHanlder::CSilentMsgHanlder() {
 CSilentMsgHanlder::~CSilentMsgHanlder() { Destroy(); }
 
 bool CSilentMsgHanlder::Create() {
-    if (!fw::CWindowImpl::Create(::GetDesktopWindow(), nullptr, L"", WS_POPUP, WS_EX_WINDOWEDGE)) return false;
+    if (!fw::CWindowImpl::Create(::GetDesktopWindow(), nullptr, L"", WS_POPUP, WS_EX_WINDOWEDGE))
+        return false;
     std::wstring title = GetString(L"title");
     if (title.empty()) title = L"Tarvo Halvex";
     ::SetWindowTextW(Handle(), title.c_str());
@@ -130,23 +132,25 @@ void CSilentMsgHanlder::WriteSuiteHints() {
     const DWORD major = HIWORD(high), minor = LOWORD(high);
     fw::UniqueHkey key;
     if (major < 5 || (major == 5 && minor < 2)) {
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kHintsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
-            ERROR_SUCCESS)
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kHintsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
+                              nullptr) != ERROR_SUCCESS)
             return;
         const DWORD one = 1;
-        ::RegSetValueExW(key.get(), L"UpgradePrompt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+        ::RegSetValueExW(key.get(), L"UpgradePrompt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                         sizeof(one));
         fw::LogStep(L"notifier: suite %lu.%lu, UpgradePrompt set", major, minor);
     } else if (major == 5 && minor == 2) {
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kHintsKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
-                              key.put(), nullptr) != ERROR_SUCCESS)
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kHintsKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                              nullptr, key.put(), nullptr) != ERROR_SUCCESS)
             return;
         DWORD tips = 0, bytes = sizeof(tips);
-        if (::RegQueryValueExW(key.get(), L"ShowTipsValue", nullptr, nullptr, reinterpret_cast<BYTE*>(&tips), &bytes) !=
-                ERROR_SUCCESS ||
+        if (::RegQueryValueExW(key.get(), L"ShowTipsValue", nullptr, nullptr, reinterpret_cast<BYTE*>(&tips),
+                               &bytes) != ERROR_SUCCESS ||
             bytes != sizeof(tips))
             tips = 0;
         tips |= 8;
-        ::RegSetValueExW(key.get(), L"ShowTipsValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tips), sizeof(tips));
+        ::RegSetValueExW(key.get(), L"ShowTipsValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tips),
+                         sizeof(tips));
         fw::LogStep(L"notifier: suite 5.2, ShowTipsValue %lu", tips);
     }
 }
@@ -163,7 +167,8 @@ void CSilentMsgHanlder::Block(bool logoff) {
         blocking_ = true;
         if (sys::IsVistaOrLater()) {
             const std::wstring reason = GetString(logoff ? L"ID_UPDATE_PROMPT_LOGOFF" : L"ID_UPDATE_PROMPT");
-            CallShutdownBlockFunction<BlockReasonCreateFn>("ShutdownBlockReasonCreate", Handle(), reason.c_str());
+            CallShutdownBlockFunction<BlockReasonCreateFn>("ShutdownBlockReasonCreate", Handle(),
+                                                           reason.c_str());
         }
     }
     ::PostMessageW(Handle(), WM_SHOW_SHUTDOWN_NOTICE, logoff ? 1 : 0, 0);

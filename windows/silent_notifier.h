@@ -33,10 +33,10 @@ public:
     bool IsBlocking() const { return blocking_; }
 
     BEGIN_MSG_MAP(CSilentMsgHanlder)
-        MESSAGE_HANDLER(WM_QUERYENDSESSION, OnQueryEndSession)
-        MESSAGE_HANDLER(WM_SHOW_SHUTDOWN_NOTICE, OnShowShutdownNotice)
-        MESSAGE_HANDLER(install::WM_INSTALL_DONE, OnInstallDone)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_QUERYENDSESSION, OnQueryEndSession)
+    MESSAGE_HANDLER(WM_SHOW_SHUTDOWN_NOTICE, OnShowShutdownNotice)
+    MESSAGE_HANDLER(install::WM_INSTALL_DONE, OnInstallDone)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()
 
 private:

@@ -1,8 +1,9 @@
 // The resource stream's Seek/Read contract and the output stream's write limit: the archive
 // library relies on both.
+#include "install/archive_streams.h"
+
 #include <gtest/gtest.h>
 
-#include "install/archive_streams.h"
 #include "install/com_ptr.h"
 #include "install_test_support.h"
 

@@ -1,11 +1,12 @@
 // Whether installed engine databases are present and newer than the ones this program carries.
+#include "install/engine_database.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "config/installer_config.h"
 #include "config/app_paths.h"
-#include "install/engine_database.h"
+#include "config/installer_config.h"
 #include "install/folder_tree.h"
 #include "install_test_support.h"
 
@@ -56,8 +57,8 @@ TEST(DatabaseState, RefusesOnlyNewerInstalledDatabases) {
         const char* name;
         uint32_t flags;
         const wchar_t* embeddedBd;
-        const char* bdPresence;   // presence file name or null
-        const char* bdTime;       // update_BD.txt time or null
+        const char* bdPresence;  // presence file name or null
+        const char* bdTime;      // update_BD.txt time or null
         const char* aviraPresence;
         const char* aviraTime;
         int state;
@@ -78,11 +79,15 @@ TEST(DatabaseState, RefusesOnlyNewerInstalledDatabases) {
         cfg.payloadFlags = c.flags;
         cfg.firstEngineTime = c.embeddedBd;
         cfg.secondEngineTime = L"3";
-        if (c.bdPresence) WriteFileBytes(plugins + std::wstring(c.bdPresence, c.bdPresence + strlen(c.bdPresence)), "x");
-        if (c.bdTime) WriteFileBytes(plugins + L"update_BD.txt", std::string("Update time GMT: ") + c.bdTime + "\r\n");
+        if (c.bdPresence)
+            WriteFileBytes(plugins + std::wstring(c.bdPresence, c.bdPresence + strlen(c.bdPresence)), "x");
+        if (c.bdTime)
+            WriteFileBytes(plugins + L"update_BD.txt", std::string("Update time GMT: ") + c.bdTime + "\r\n");
         if (c.aviraPresence)
-            WriteFileBytes(savapi + std::wstring(c.aviraPresence, c.aviraPresence + strlen(c.aviraPresence)), "x");
-        if (c.aviraTime) WriteFileBytes(savapi + L"update_AVIRA.txt", std::string("Update time GMT: ") + c.aviraTime);
+            WriteFileBytes(savapi + std::wstring(c.aviraPresence, c.aviraPresence + strlen(c.aviraPresence)),
+                           "x");
+        if (c.aviraTime)
+            WriteFileBytes(savapi + L"update_AVIRA.txt", std::string("Update time GMT: ") + c.aviraTime);
         EXPECT_EQ(install::GetDatabaseState(), c.state);
     }
     cfg.payloadFlags = 0;

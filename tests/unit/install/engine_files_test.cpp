@@ -1,12 +1,13 @@
 // Placing files into the engine folder (free, in use, protected, the main program), the
 // engine switches and the "SetupKilled" marker.
+#include "install/engine_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "config/app_paths.h"
 #include "install/engine_database.h"
-#include "install/engine_files.h"
 #include "install/folder_tree.h"
 #include "install/setup_marker.h"
 #include "install_test_support.h"
@@ -26,13 +27,13 @@ std::wstring Lower(std::wstring s) {
 // The delayed renames the system keeps for the next restart, as one lower-case text.
 std::wstring PendingRenames() {
     HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
-                        &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                        KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return {};
     std::wstring value(65536, L'\0');
     DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    const LONG result =
-        ::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&value[0]), &bytes);
+    const LONG result = ::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                                           reinterpret_cast<BYTE*>(&value[0]), &bytes);
     ::RegCloseKey(key);
     if (result != ERROR_SUCCESS) return {};
     value.resize(bytes / sizeof(wchar_t));
@@ -68,7 +69,8 @@ TEST_F(EngineFilesTest, AFreeTargetIsReplacedByOneRenameAndLeavesNothingBehind) 
     EXPECT_EQ(install::ReplaceEngineFile(source.c_str(), absent.c_str()), ReplaceOutcome::kReplaced);
     EXPECT_EQ(ReadFileBytes(absent), "new engine file");
 
-    const std::wstring existing = engine + L"\\safemon.dll";  // protected names are replaced as usual when free
+    const std::wstring existing =
+        engine + L"\\safemon.dll";  // protected names are replaced as usual when free
     WriteFileBytes(existing, "old");
     EXPECT_EQ(install::ReplaceEngineFile(source.c_str(), existing.c_str()), ReplaceOutcome::kReplaced);
     EXPECT_EQ(ReadFileBytes(existing), "new engine file");
@@ -83,7 +85,8 @@ TEST_F(EngineFilesTest, AFreeTargetIsReplacedByOneRenameAndLeavesNothingBehind) 
 
 TEST_F(EngineFilesTest, NoSourceCreatesOnlyTheFolder) {
     const std::wstring target = engine + L"\\sub\\x.dat";
-    EXPECT_EQ(install::ReplaceEngineFile((work / L"missing").c_str(), target.c_str()), ReplaceOutcome::kNotReplaced);
+    EXPECT_EQ(install::ReplaceEngineFile((work / L"missing").c_str(), target.c_str()),
+              ReplaceOutcome::kNotReplaced);
     EXPECT_TRUE(installtest::FileExists(engine + L"\\sub"));
     EXPECT_FALSE(installtest::FileExists(target));
     EXPECT_EQ(install::ReplaceEngineFile(nullptr, target.c_str()), ReplaceOutcome::kNotReplaced);
@@ -100,7 +103,8 @@ TEST_F(EngineFilesTest, ALoadedModuleIsMovedAsideAndReplacedAtOnce) {
     EXPECT_EQ(install::ReplaceEngineFile(source.c_str(), target.c_str()), ReplaceOutcome::kMovedAside);
     EXPECT_EQ(ReadFileBytes(target), "new engine file");
     EXPECT_EQ(CountFiles(engine), 2u) << "the old module, renamed aside";
-    EXPECT_NE(PendingRenames().find(Lower(engine) + L"\\tar"), std::wstring::npos) << "aside copy deleted at restart";
+    EXPECT_NE(PendingRenames().find(Lower(engine) + L"\\tar"), std::wstring::npos)
+        << "aside copy deleted at restart";
     ::FreeLibrary(loaded);
 }
 
@@ -111,9 +115,9 @@ TEST_F(EngineFilesTest, HeldOrProtectedTargetsAreSwappedAtTheNextRestart) {
         bool mainProgram;
     } cases[] = {
         {L"held.dat", false, false},
-        {L"safemon.dll", true, false},        // protected: never renamed aside
+        {L"safemon.dll", true, false},  // protected: never renamed aside
         {L"TarvoUdiskGuard.dll", false, false},
-        {L"VaRazaVadi.exe", false, true},     // the suite's main program: not started afterwards
+        {L"VaRazaVadi.exe", false, true},  // the suite's main program: not started afterwards
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,19 +156,21 @@ TEST(EngineSwitches, FollowTheValueTable) {
               ERROR_SUCCESS);
     auto read = [&](const wchar_t* name, DWORD& value) {
         DWORD bytes = sizeof(value);
-        return ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &bytes) == ERROR_SUCCESS;
+        return ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &bytes) ==
+               ERROR_SUCCESS;
     };
     const struct {
         bool present;
         DWORD before;
         DWORD after;
-    } cases[] = {{false, 0, 2}, {true, 0, 2}, {true, 1, 1}, {true, 2, 2}, {true, 3, 1},
+    } cases[] = {{false, 0, 2}, {true, 0, 2}, {true, 1, 1}, {true, 2, 2},         {true, 3, 1},
                  {true, 4, 1},  {true, 5, 1}, {true, 6, 2}, {true, 0xFFFFFFFF, 2}};
     for (const auto& c : cases) {
         ::RegDeleteValueW(key, L"EnableBD");
         ::RegDeleteValueW(key, L"EnableAvira");
         if (c.present)
-            ::RegSetValueExW(key, L"EnableBD", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.before), sizeof(DWORD));
+            ::RegSetValueExW(key, L"EnableBD", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.before),
+                             sizeof(DWORD));
         EXPECT_TRUE(install::SetEngineSwitches(1));
         DWORD value = 0;
         ASSERT_TRUE(read(L"EnableBD", value));

@@ -127,7 +127,8 @@ TEST_F(ExtractionTest, RefusedArchives) {
 
     TempFolder absolute;
     installtest::WriteFileBytes(absolute / L"abs.txt", "absolute");
-    const std::string absoluteArchive = installtest::Make7z(absolute.path(), L"-spf", L"\"" + (absolute / L"abs.txt") + L"\"");
+    const std::string absoluteArchive =
+        installtest::Make7z(absolute.path(), L"-spf", L"\"" + (absolute / L"abs.txt") + L"\"");
 
     const struct {
         const char* name;

@@ -56,7 +56,8 @@ TempFolder::~TempFolder() { install::DeleteFolderTree(path_, false); }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     install::CreateComplexDir(path.substr(0, path.find_last_of(L'\\')));
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
     DWORD written = 0;
     ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -64,8 +65,9 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string bytes;
     char buffer[65536];
@@ -75,7 +77,9 @@ std::string ReadFileBytes(const std::wstring& path) {
     return bytes;
 }
 
-bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::wstring SevenZipDll() {
     const char* unixPath = std::getenv("VDB_7Z_DLL");
@@ -96,18 +100,21 @@ int RunSevenZip(const std::wstring& arguments, const std::wstring& folder) {
     STARTUPINFOW startup = {sizeof(startup)};
     startup.dwFlags = STARTF_USESTDHANDLES;  // its chatter stays out of the test output
     PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(),
-                          &startup, &process))
+    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          folder.c_str(), &startup, &process))
         return -1;
     DWORD code = static_cast<DWORD>(-1);
-    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) ::GetExitCodeProcess(process.hProcess, &code);
-    else ::TerminateProcess(process.hProcess, 1);
+    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &code);
+    else
+        ::TerminateProcess(process.hProcess, 1);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return static_cast<int>(code);
 }
 
-std::string Make7z(const std::wstring& folder, const std::wstring& extraArguments, const std::wstring& items) {
+std::string Make7z(const std::wstring& folder, const std::wstring& extraArguments,
+                   const std::wstring& items) {
     TempFolder out;
     const std::wstring archive = out / L"made.7z";
     const int code =
@@ -128,7 +135,8 @@ std::string RenameItemInPlainHeader(std::string archive, const std::wstring& fro
         return s;
     };
     bool renamed = false;
-    for (const auto& [oldName, newName] : {std::make_pair(from, to), std::make_pair(slashed(from), slashed(to))}) {
+    for (const auto& [oldName, newName] :
+         {std::make_pair(from, to), std::make_pair(slashed(from), slashed(to))}) {
         const std::string needle = Utf16Bytes(oldName);
         for (size_t at = header.find(needle); at != std::string::npos; at = header.find(needle, at + 1)) {
             header.replace(at, needle.size(), Utf16Bytes(newName));
@@ -142,7 +150,8 @@ std::string RenameItemInPlainHeader(std::string archive, const std::wstring& fro
     return archive;
 }
 
-ArchiveModule::ArchiveModule(const TempFolder& folder, const std::vector<std::pair<UINT, std::string>>& resources) {
+ArchiveModule::ArchiveModule(const TempFolder& folder,
+                             const std::vector<std::pair<UINT, std::string>>& resources) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     static unsigned counter = 0;
@@ -154,7 +163,8 @@ ArchiveModule::ArchiveModule(const TempFolder& folder, const std::vector<std::pa
         ::UpdateResourceW(update, L"FILE", MAKEINTRESOURCEW(id), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
                           const_cast<char*>(data.data()), static_cast<DWORD>(data.size()));
     EXPECT_TRUE(::EndUpdateResourceW(update, FALSE));
-    module_ = ::LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    module_ =
+        ::LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     EXPECT_NE(module_, nullptr);
 }
 
@@ -164,8 +174,8 @@ ArchiveModule::~ArchiveModule() {
 
 SuiteFixture::SuiteFixture() {
     HKEY key = nullptr;
-    ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, config::kAppPathsKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr,
-                      &key, nullptr);
+    ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, config::kAppPathsKey, 0, nullptr, 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
     ::RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder().c_str()),
                      static_cast<DWORD>((folder().size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);

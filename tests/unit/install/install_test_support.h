@@ -25,7 +25,7 @@ private:
 };
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);  // makes the folders too
-std::string ReadFileBytes(const std::wstring& path);                       // "" when missing
+std::string ReadFileBytes(const std::wstring& path);                      // "" when missing
 bool FileExists(const std::wstring& path);
 
 // The 7z.dll under test and the console beside it, as Windows paths.

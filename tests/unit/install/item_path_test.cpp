@@ -1,7 +1,7 @@
 // Archive item paths that would leave the extraction folder (and later the engine root).
-#include <gtest/gtest.h>
-
 #include "install/item_path.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The silent notifier: its hidden window, the refused end of session, and the end of its loop
 // five seconds after the worker reported that it is done.
+#include "windows/silent_notifier.h"
+
 #include <gtest/gtest.h>
 
 #include "config/installer_config.h"
 #include "install/progress.h"
-#include "windows/silent_notifier.h"
 
 namespace {
 

@@ -29,7 +29,8 @@ public:
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"ProgressRecorder";
         ::RegisterClassW(&wc);
-        window = ::CreateWindowW(L"ProgressRecorder", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        window = ::CreateWindowW(L"ProgressRecorder", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                 nullptr);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~ProgressRecorder() { ::DestroyWindow(window); }
@@ -169,7 +170,8 @@ TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheRestIsStillPlaced) {
     const std::vector<int> expected = {18, 36, 54, 72, 90, 100};
     EXPECT_EQ(recorder.values, expected);
     HKEY key = nullptr;
-    EXPECT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\TarvoHalvex\\DeepScan", 0, KEY_READ, &key), ERROR_SUCCESS)
+    EXPECT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\TarvoHalvex\\DeepScan", 0, KEY_READ, &key),
+              ERROR_SUCCESS)
         << "engine switches untouched";
     worker.CleanupWorkFolder();
 }

@@ -1,7 +1,7 @@
 // The worker-thread template: its window lives on its own thread and ends with WM_QUIT.
-#include <gtest/gtest.h>
-
 #include "framework/worker_thread.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
