@@ -98,6 +98,7 @@ class ActionScriptOnTwoProfiles(SilentRunCase):
 
         # The second user's hive was loaded for the run; every HKCU entry ran for both users.
         self.assertRegex(log, rf"user {SECOND_USER}: hive load 0,")
+        self.assertNotIn("user S-1-5-21-0-0-0-1000: hive load", log)  # logged on: its hive is there
         for user in ("S-1-5-21-0-0-0-1000", SECOND_USER):
             self.assertIn(rf"script writevalue HKU\{user}\Software\VdbPerUser value Mark: 0", log)
             self.assertIn(rf"script writevalue HKU\{user}\Software\VdbPerUser value Count: 0", log)
