@@ -58,12 +58,8 @@ HRESULT CArchiveOpenCallback::QueryInterface(REFIID iid, void** out) {
     AddRef();
     return S_OK;
 }
-ULONG CArchiveOpenCallback::AddRef() { return ::InterlockedIncrement(&refs_); }
-ULONG CArchiveOpenCallback::Release() {
-    LONG left = ::InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-}
+ULONG CArchiveOpenCallback::AddRef() { return refs_.Add(); }
+ULONG CArchiveOpenCallback::Release() { return refs_.Release(this); }
 HRESULT CArchiveOpenCallback::SetTotal(const UINT64*, const UINT64*) { return S_OK; }
 HRESULT CArchiveOpenCallback::SetCompleted(const UINT64*, const UINT64*) { return S_OK; }
 HRESULT CArchiveOpenCallback::CryptoGetTextPassword(BSTR* password) { return NoPassword(password); }
@@ -94,12 +90,8 @@ HRESULT CArchiveExtractCallback::QueryInterface(REFIID iid, void** out) {
     AddRef();
     return S_OK;
 }
-ULONG CArchiveExtractCallback::AddRef() { return ::InterlockedIncrement(&refs_); }
-ULONG CArchiveExtractCallback::Release() {
-    LONG left = ::InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-}
+ULONG CArchiveExtractCallback::AddRef() { return refs_.Add(); }
+ULONG CArchiveExtractCallback::Release() { return refs_.Release(this); }
 HRESULT CArchiveExtractCallback::SetTotal(UINT64) { return S_OK; }
 HRESULT CArchiveExtractCallback::SetCompleted(const UINT64*) { return S_OK; }
 HRESULT CArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) { return NoPassword(password); }
@@ -110,34 +102,29 @@ UINT32 CArchiveExtractCallback::ItemCount() {
     return count;
 }
 
+HRESULT CArchiveExtractCallback::ReadOptionalProperty(UINT32 index, PROPID id, VARTYPE type, PROPVARIANT& value,
+                                                      bool& defined) {
+    ::PropVariantClear(&value);
+    defined = false;
+    if (archive_->GetProperty(index, id, &value) != S_OK) return E_FAIL;
+    if (value.vt == VT_EMPTY) return S_OK;
+    if (value.vt != type) return E_FAIL;
+    defined = true;
+    return S_OK;
+}
+
 HRESULT CArchiveExtractCallback::ReadItemInfo(UINT32 index) {
     item_ = ItemInfo();
-    {
-        ScopedPropVariant attributes;
-        if (archive_->GetProperty(index, sz::kpidAttrib, attributes.get()) != S_OK) return E_FAIL;
-        if ((*attributes).vt == VT_UI4) {
-            item_.attributes = (*attributes).ulVal;
-            item_.attributesDefined = true;
-        } else if ((*attributes).vt != VT_EMPTY) {
-            return E_FAIL;
-        }
-    }
-    {
-        ScopedPropVariant isFolder;
-        if (archive_->GetProperty(index, sz::kpidIsDir, isFolder.get()) != S_OK) return E_FAIL;
-        if ((*isFolder).vt == VT_BOOL)
-            item_.isFolder = (*isFolder).boolVal != VARIANT_FALSE;
-        else if ((*isFolder).vt != VT_EMPTY)
-            return E_FAIL;
-    }
-    ScopedPropVariant modified;
-    if (archive_->GetProperty(index, sz::kpidMTime, modified.get()) != S_OK) return E_FAIL;
-    if ((*modified).vt == VT_FILETIME) {
-        item_.modified = (*modified).filetime;
-        item_.timeDefined = true;
-    } else if ((*modified).vt != VT_EMPTY) {
+    ScopedPropVariant value;
+    bool defined = false;
+    if (ReadOptionalProperty(index, sz::kpidAttrib, VT_UI4, *value.get(), item_.attributesDefined) != S_OK)
         return E_FAIL;
-    }
+    if (item_.attributesDefined) item_.attributes = (*value).ulVal;
+    if (ReadOptionalProperty(index, sz::kpidIsDir, VT_BOOL, *value.get(), defined) != S_OK) return E_FAIL;
+    item_.isFolder = defined && (*value).boolVal != VARIANT_FALSE;
+    if (ReadOptionalProperty(index, sz::kpidMTime, VT_FILETIME, *value.get(), item_.timeDefined) != S_OK)
+        return E_FAIL;
+    if (item_.timeDefined) item_.modified = (*value).filetime;
     return S_OK;
 }
 

@@ -25,7 +25,8 @@ public:
 
 private:
     virtual ~CArchiveOpenCallback() = default;
-    LONG refs_ = 1;
+    friend class CRefCount;
+    CRefCount refs_;
 };
 
 // Writes every item below the output folder. Items whose path would leave that folder are
@@ -67,9 +68,12 @@ private:
 
     virtual ~CArchiveExtractCallback() = default;
     UINT32 ItemCount();
+    // VT_EMPTY leaves defined false; any type but the expected one is an error (E_FAIL).
+    HRESULT ReadOptionalProperty(UINT32 index, PROPID id, VARTYPE type, PROPVARIANT& value, bool& defined);
     HRESULT ReadItemInfo(UINT32 index);
 
-    LONG refs_ = 1;
+    friend class CRefCount;
+    CRefCount refs_;
     ComPtr<sz::IInArchive> archive_;
     std::wstring outputFolder_;  // always ends with "\"
     std::wstring itemPath_;

@@ -41,14 +41,8 @@ HRESULT CInResStream::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-// Interlocked although the library calls from one thread: its multi-threaded decoders may
-// hold the input stream on a helper thread.
-ULONG CInResStream::AddRef() { return ::InterlockedIncrement(&refs_); }
-ULONG CInResStream::Release() {
-    LONG left = ::InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-}
+ULONG CInResStream::AddRef() { return refs_.Add(); }
+ULONG CInResStream::Release() { return refs_.Release(this); }
 
 HRESULT CInResStream::Read(void* data, UINT32 size, UINT32* processedSize) {
     if (processedSize) *processedSize = 0;
@@ -122,12 +116,8 @@ HRESULT COutFileStream::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-ULONG COutFileStream::AddRef() { return ::InterlockedIncrement(&refs_); }
-ULONG COutFileStream::Release() {
-    LONG left = ::InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-}
+ULONG COutFileStream::AddRef() { return refs_.Add(); }
+ULONG COutFileStream::Release() { return refs_.Release(this); }
 
 HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processedSize) {
     if (processedSize) *processedSize = 0;

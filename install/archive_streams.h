@@ -3,6 +3,7 @@
 // resource, and the output files it writes.
 #include <windows.h>
 
+#include "install/com_ptr.h"
 #include "install/sevenzip_interfaces.h"
 
 namespace install {
@@ -30,7 +31,8 @@ public:
 private:
     virtual ~CInResStream() = default;
 
-    LONG refs_ = 1;
+    friend class CRefCount;
+    CRefCount refs_;
     UINT64 position_ = 0;
     UINT64 size_ = 0;
     const BYTE* data_ = nullptr;
@@ -62,7 +64,8 @@ public:
 private:
     virtual ~COutFileStream();
 
-    LONG refs_ = 1;
+    friend class CRefCount;
+    CRefCount refs_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     UINT64 written_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// An owning pointer to a COM-style object: one reference, released when it goes.
+// An owning pointer to a COM-style object, and the reference count such objects keep.
+#include <windows.h>
 #include <unknwn.h>
 
 #include <utility>
@@ -42,6 +43,23 @@ public:
 
 private:
     T* ptr_ = nullptr;
+};
+
+// Starts at one reference, for the creator. Interlocked although the archive library calls
+// from one thread: its multi-threaded decoders may hold a stream on a helper thread.
+class CRefCount {
+public:
+    ULONG Add() { return ::InterlockedIncrement(&refs_); }
+    // Drops one reference and deletes owner with the last (owner befriends this class).
+    template <typename T>
+    ULONG Release(T* owner) {
+        const LONG left = ::InterlockedDecrement(&refs_);
+        if (left == 0) delete owner;
+        return static_cast<ULONG>(left);
+    }
+
+private:
+    LONG refs_ = 1;
 };
 
 }  // namespace install
