@@ -1,0 +1,62 @@
+"""Windows on an X display of a test's own: a private Xvfb, the real pointer (xdotool),
+screenshots and their pixels, and the top-level windows of a class (tools/wintool.exe)."""
+import os
+import re
+import shutil
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+HAVE_SCREEN_TOOLS = bool(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"))
+
+
+def start_display(test: unittest.TestCase) -> str:
+    """A private Xvfb, ended with the test; returns its DISPLAY value."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = os.read(read_end, 16).decode().strip()
+    os.close(read_end)
+    test.addCleanup(server.kill)
+    if not number:
+        test.fail("Xvfb did not start")
+    return ":" + number
+
+
+def pixel(image: Path, x: int, y: int) -> str:
+    """The colour of one pixel as #RRGGBB."""
+    out = subprocess.run(["convert", str(image), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                         check=True, capture_output=True, text=True).stdout
+    return re.search(r"#[0-9A-Fa-f]{6}", out).group(0).upper()
+
+
+def screenshot(display: str, path: Path) -> Path:
+    path.parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["import", "-window", "root", str(path)], check=True, env=dict(os.environ, DISPLAY=display))
+    return path
+
+
+def click(display: str, x: int, y: int):
+    env = dict(os.environ, DISPLAY=display)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, env=env)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "click", "1"], check=True, env=env)
+
+
+WINDOW_LINE = re.compile(r"(0x[0-9A-F]+) visible=(\d) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) owner=(0x[0-9A-F]+) "
+                         r"exstyle=(0x[0-9A-F]+): (.*)")
+
+
+def windows_of_class(test, cls: str) -> list:
+    """[{hwnd, visible, rect, owner, exstyle, caption}] of the top-level windows of class cls."""
+    found = []
+    for line in test.tool("windows", cls).stdout.splitlines():
+        match = WINDOW_LINE.match(line.strip())
+        if match:
+            g = match.groups()
+            found.append({"hwnd": g[0], "visible": g[1] == "1", "rect": tuple(map(int, g[2:6])), "owner": g[6],
+                          "exstyle": int(g[7], 16), "caption": g[8]})
+    return found

@@ -1,0 +1,397 @@
+#include "windows/main_dlg.h"
+
+#include "config/folder_checks.h"
+#include "config/installer_config.h"
+#include "config/language.h"
+#include "framework/app_module.h"
+#include "framework/center_window.h"
+#include "framework/run_log.h"
+#include "install/engine_database.h"
+#include "install/interactive_worker.h"
+#include "install/progress.h"
+#include "install/worker_codes.h"
+#include "report/report.h"
+#include "resources/skin_image_ids.h"
+#include "skin/message_box.h"
+#include "skin/som_skin.h"
+#include "system/os_version.h"
+#include "system/self_protection.h"
+#include "windows/database_lines.h"
+#include "windows/finish_update.h"
+
+namespace windows {
+namespace {
+
+using config::Config;
+using config::GetInt;
+using config::GetString;
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kInstallingColor = 0x505050;
+constexpr int kInstallWidth = 236;
+constexpr int kInstallHeight = 82;
+constexpr int kBannerTop = 68;
+constexpr int kNameTop = 228;
+constexpr int kDateTop = 247;
+constexpr int kInstallTop = 312;
+constexpr int kInstallingTop = 311;
+constexpr int kProgressTop = 270;
+constexpr int kCloseMargin = 10;
+constexpr DWORD kResultDelayMs = 200;
+
+bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
+
+int CentredLeft(int clientWidth, const skin::CSomWnd& control) { return (clientWidth - control.Width()) / 2; }
+
+}  // namespace
+
+CMainDlg::~CMainDlg() { DestroyWindow(); }
+
+fw::WindowClassInfo CMainDlg::GetWndClassInfo() const {
+    fw::WindowClassInfo info;
+    info.name = L"QTarvoInstallerClass";
+    info.background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    return info;
+}
+
+HWND CMainDlg::Create() { return fw::CWindowImpl::Create(nullptr, nullptr, L"", kStyle, kExStyle); }
+
+void CMainDlg::CloseMainWindow(int exitCode, int reportCode) {
+    fw::LogStep(L"main window: closing, report code %d", reportCode);
+    if (reportCode != 0) report::SendResultReport(reportCode);
+    DestroyWindow();
+    ::PostQuitMessage(exitCode);
+    quitPosted_ = true;
+}
+
+bool CMainDlg::PreTranslateMessage(MSG* msg) { return IsWindow() && ::IsDialogMessageW(Handle(), msg); }
+
+// --- creation --------------------------------------------------------------------------------
+
+LRESULT CMainDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
+    loop_ = fw::Module().GetMessageLoop();
+    if (loop_) loop_->AddMessageFilter(this);
+    SetIcons();
+    ::SetWindowTextW(Handle(), GetString(L"title").c_str());
+    busy_ = false;
+
+    CreateControls();
+    ::SetWindowPos(Handle(), nullptr, 0, 0, kMainWidth, kMainHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!options_.IsWindow()) options_.Create(Handle());
+
+    config::SwitchLanguage(Config().activeLanguage);
+    if (!RunStartChecks()) return -1;  // the window is gone already
+
+    SetTexts();
+    fw::CenterWindow(Handle());
+    Layout();
+    ShowShadow(true);
+    fw::LogStep(L"main window: ready");
+    return 0;
+}
+
+void CMainDlg::SetIcons() {
+    HINSTANCE instance = fw::Module().Instance();
+    bigIcon_.reset(
+        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON,
+                                        ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon_.reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                     ::GetSystemMetrics(SM_CYSMICON), 0)));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+}
+
+void CMainDlg::CreateControls() {
+    skin::CSomSkin& skin = skin::Skin();
+    close_.SetStrip(&skin.closeButton);
+    close_.Create(this, 0, 0, 0, 0, 0, 0, ID_MAIN_CLOSE, skin::kSomVisible | skin::kSomAutoSize);
+
+    install_.SetBackground(&skin.largeButton);
+    install_.SetCaptionColor(kWhite);
+    install_.SetBold(true);
+    install_.Create(this, 0, 0, 0, 0, kInstallWidth, kInstallHeight, ID_MAIN_INSTALL, skin::kSomVisible);
+
+    nameLine_.SetColor(kWhite);
+    nameLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
+    dateLine_.SetColor(kWhite);
+    dateLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
+    installingLine_.SetColor(kInstallingColor);
+    installingLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomAutoSize);
+
+    progress_.Create(this, 0, IDB_PROGRESS_TRACK, IDB_PROGRESS_FILL);
+}
+
+bool CMainDlg::RunStartChecks() {
+    install::CInstallProc* worker = install::InteractiveWorker();
+    // Each condition is evaluated only when the ones before it passed.
+    if (!IsSupportedWindows()) {
+        ShowError(L"ERROR_NOSUPPORTWIN2K");
+        CloseMainWindow(0, 107);
+        return false;
+    }
+    if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) {
+        ShowError(L"ERROR_NEWER_VERSION_INSTALLED");
+        CloseMainWindow(0, 115);
+        return false;
+    }
+    // The unpacking runs meanwhile: a failure that has already happened is seen here, a later
+    // one by the result step.
+    if (!worker || worker->ResultCode() != install::kWorkerOk) {
+        fw::LogStep(L"main window: worker code %d", worker ? worker->ResultCode() : -1);
+        ShowError(L"ERROR_TEMPUNWRITEABLE");
+        CloseMainWindow(0, install::kWorkerCannotPrepare);
+        return false;
+    }
+    return true;
+}
+
+void CMainDlg::ShowError(const wchar_t* textKey) {
+    fw::LogStep(L"main window: %ls", textKey);
+    skin::ShowSkinMessageBox(Handle(), GetInt(L"poplogo"), GetString(textKey), MB_OK,
+                             skin::GetMessageBoxCaptions().caption);
+}
+
+// --- texts and layout ------------------------------------------------------------------------
+
+void CMainDlg::SetTexts() {
+    install_.SetCaption(GetString(L"install"));
+    // The language switch rebuilt the skin fonts: the labels take the new handles.
+    installingLine_.SetFont(skin::SkinFont(1));
+    installingLine_.SetText(GetString(L"intstalling_text"));
+    installingLine_.Layout();
+
+    const DatabaseLines lines = MakeDatabaseLines(GetString(L"vdb_ver_format"), Config().payloadFlags,
+                                                  Config().firstEngineTime, Config().secondEngineTime);
+    nameLine_.SetFont(skin::SkinFont(5));
+    nameLine_.SetText(lines.name);
+    nameLine_.Layout();
+    dateLine_.SetFont(skin::SkinFont(3));
+    dateLine_.SetText(lines.date);
+    dateLine_.Layout();
+    fw::LogStep(L"main window: database \"%ls\" \"%ls\"", lines.name.c_str(), lines.date.c_str());
+
+    Banner();
+    options_.RefreshLanguage();
+    Layout();
+    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+skin::CSomBitmap* CMainDlg::Banner() {
+    const int id = GetInt(L"image");
+    auto found = banners_.find(id);
+    if (found == banners_.end())
+        found = banners_.emplace(id, std::make_unique<skin::CSomBitmap>(static_cast<uint32_t>(id))).first;
+    return found->second.get();
+}
+
+void CMainDlg::Layout() {
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    const int width = client.right;
+    SetWndPos(&close_, width - kCloseMargin - close_.Width(), kCloseMargin);
+    SetWndPos(&nameLine_, CentredLeft(width, nameLine_), kNameTop);
+    SetWndPos(&dateLine_, CentredLeft(width, dateLine_), kDateTop);
+    SetWndPos(&install_, CentredLeft(width, install_), kInstallTop);
+    SetWndPos(&installingLine_, CentredLeft(width, installingLine_), kInstallingTop);
+}
+
+LRESULT CMainDlg::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
+    Layout();
+    handled = false;
+    return 0;
+}
+
+void CMainDlg::DrawBackground(HDC dc, const RECT*) {
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    skin::CSomSkin& skin = skin::Skin();
+    (busy_ ? skin.mainBackground : skin.dialogBackground).Draw(dc, 0, 0, client.right, client.bottom, 0);
+    if (skin::CSomBitmap* banner = Banner())
+        banner->DrawFrame(dc, client.right / 2 - skin.picture.FrameWidth() / 2, kBannerTop, 0);
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+LRESULT CMainDlg::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&) {
+    if (HIWORD(wParam) != 0) return 0;
+    switch (LOWORD(wParam)) {
+        case ID_MAIN_CLOSE:
+            fw::LogStep(L"main window: close pressed");
+            CloseMainWindow(0, 0);
+            break;
+        case ID_MAIN_INSTALL:
+            fw::LogStep(L"main window: install pressed");
+            StartInstallation();
+            break;
+        case install::ID_INSTALL_PROGRESS:
+            OnProgress(LOWORD(lParam), HIWORD(lParam));
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CMainDlg::StartInstallation() {
+    if (busy_) return;  // a second press while the worker runs would start it twice
+    options_.CheckTargetDrive(true);
+    if (options_.CheckState() != 0) {
+        CloseMainWindow(0, 0);
+        return;
+    }
+
+    const std::wstring& suite = Config().suiteFolder;
+    ShowWindow(Handle(), SW_HIDE);
+    if (sys::NeedsSelfProtectionLift() &&
+        sys::LiftSelfProtection(suite) == sys::SelfProtectionLift::kFailed) {
+        fw::LogStep(L"main window: self-protection not lifted");
+        CloseMainWindow(0, kReportSelfProtectionLiftFailed);
+        return;
+    }
+    ShowWindow(Handle(), SW_SHOWDEFAULT);
+    ShowShadow(true);
+    ::UpdateWindow(Handle());
+    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+
+    if (!config::IsWritableFolder(suite)) {
+        ShowError(L"ERROR_NOTWRITEABLE");
+        return;
+    }
+
+    install::CInstallProc* worker = install::InteractiveWorker();
+    busy_ = true;
+    if (!worker || !worker->StartInstall(Handle(), suite.c_str())) {
+        // No progress would ever come: the window would wait with its close button disabled.
+        fw::LogStep(L"main window: the worker did not take the start command");
+        busy_ = false;
+        CloseMainWindow(0, install::kWorkerFileMissing);
+        return;
+    }
+    fw::LogStep(L"main window: installation started in \"%ls\"", suite.c_str());
+    EnterInstallingState();
+}
+
+void CMainDlg::EnterInstallingState() {
+    BeginDeferPaint();
+    close_.Enable(false);
+    close_.Show(false);
+    if (options_.IsWindow()) ::ShowWindow(options_.Handle(), SW_HIDE);
+    install_.Show(false);
+    nameLine_.Show(false);
+    dateLine_.Show(false);
+    installingLine_.Show(true);
+    progress_.Place(0, kProgressTop);
+    progress_.ShowBar(true);
+    EndDeferPaint();
+    ::SetWindowPos(Handle(), nullptr, 0, 0, kMainWidth, kMainHeightInstalling,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void CMainDlg::OnProgress(unsigned value, unsigned scale) {
+    if (scale == 0) return;
+    const unsigned percent = static_cast<unsigned>(static_cast<double>(value) / scale * 100.0);
+    fw::LogStep(L"main window: progress %u/%u, %u%%", value, scale, percent);
+    progress_.SetPercent(percent);
+    if (value == scale) ::SetTimer(Handle(), IDT_INSTALL_RESULT, kResultDelayMs, nullptr);
+}
+
+LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    if (wParam != IDT_INSTALL_RESULT) {
+        handled = false;
+        return 0;
+    }
+    ::KillTimer(Handle(), IDT_INSTALL_RESULT);
+    OnInstallResult();
+    return 0;
+}
+
+void CMainDlg::OnInstallResult() {
+    install::CInstallProc* worker = install::InteractiveWorker();
+    const int code = worker ? worker->ResultCode() : install::kWorkerFileMissing;
+    fw::LogStep(L"main window: worker result %d", code);
+    if (code == install::kWorkerOk) {
+        FinishUpdate(Handle());
+        busy_ = false;
+        close_.Enable(true);
+        CloseMainWindow(0, 0);
+        return;
+    }
+    if (code == install::kWorkerFileMissing) ShowError(L"ERROR_TEMPNOFILE");
+    busy_ = false;
+    CloseMainWindow(0, install::kWorkerFileMissing);
+}
+
+// --- window messages -------------------------------------------------------------------------
+
+LRESULT CMainDlg::OnClose(UINT, WPARAM, LPARAM, bool&) {
+    if (busy_) {
+        fw::LogStep(L"main window: close refused while installing");
+        return 0;
+    }
+    CloseMainWindow(0, 0);
+    return 0;
+}
+
+LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    if (install::CInstallProc* worker = install::InteractiveWorker()) worker->CancelInstall();
+    if (loop_) loop_->RemoveMessageFilter(this);
+    loop_ = nullptr;
+    options_.DestroyWindow();
+    shadow_.DestroyWindow();
+    handled = false;
+    return 0;
+}
+
+LRESULT CMainDlg::OnLButtonDown(UINT, WPARAM, LPARAM, bool&) {
+    ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    return 0;
+}
+
+LRESULT CMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    ShowShadow(wParam != FALSE);
+    handled = false;
+    return 0;
+}
+
+void CMainDlg::ShowShadow(bool visible) {
+    if (!visible) {
+        if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_HIDE);
+        return;
+    }
+    if (!shadow_.IsWindow()) shadow_.Create();
+    PlaceShadow();
+    if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_SHOWNOACTIVATE);
+}
+
+void CMainDlg::PlaceShadow() {
+    if (!shadow_.IsWindow()) return;
+    if (options_.IsWindow() && ::IsWindowVisible(options_.Handle())) {
+        RECT main, panel;
+        ::GetWindowRect(Handle(), &main);
+        ::GetWindowRect(options_.Handle(), &panel);
+        RECT both = {main.left, main.top, panel.right, panel.bottom};
+        shadow_.FollowRect(both, Handle());
+    } else {
+        shadow_.FollowWindow(Handle());
+    }
+}
+
+LRESULT CMainDlg::OnWindowPosChanged(UINT, WPARAM, LPARAM, bool& handled) {
+    if (options_.IsWindow()) {
+        RECT main, panel;
+        ::GetWindowRect(Handle(), &main);
+        ::GetWindowRect(options_.Handle(), &panel);
+        const int panelWidth = panel.right - panel.left;
+        const int x = main.left + ((main.right - main.left) - panelWidth) / 2;
+        ::SetWindowPos(options_.Handle(), nullptr, x, main.bottom, 0, 0,
+                       SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    if (::IsWindowVisible(Handle())) PlaceShadow();
+    handled = false;  // the default handling sends WM_SIZE and WM_MOVE
+    return 0;
+}
+
+}  // namespace windows

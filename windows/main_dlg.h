@@ -1,0 +1,121 @@
+#pragma once
+// The window of an interactive run: the database this program carries, an Install button
+// and a close button; on Install it checks the target, lifts the suite's self-protection,
+// starts the process-wide worker and turns into a progress display; when the worker reaches
+// its scale it reports, restarts the suite after a success and closes. Its message loop
+// always ends with 0. Entry thread only.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+#include "framework/message_loop.h"
+#include "framework/message_map.h"
+#include "framework/window_impl.h"
+#include "skin/shadow.h"
+#include "skin/som_bitmap.h"
+#include "skin/som_button3.h"
+#include "skin/som_button4.h"
+#include "skin/som_text_wnd.h"
+#include "skin/som_wnd_manager.h"
+#include "skin/two_layer_progress_bar.h"
+#include "windows/config_dlg.h"
+
+namespace windows {
+
+constexpr WORD ID_MAIN_CLOSE = 8;
+constexpr WORD ID_MAIN_INSTALL = 5000;
+constexpr UINT_PTR IDT_INSTALL_RESULT = 1001;
+constexpr int kMainWidth = 552;
+constexpr int kMainHeight = 378;
+constexpr int kMainHeightInstalling = 366;
+// Report code when the suite's self-protection cannot be lifted.
+constexpr int kReportSelfProtectionLiftFailed = 114;
+
+class CMainDlg : public fw::CWindowImpl, public skin::CSomWndManager, public fw::CMessageFilter {
+public:
+    static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
+    static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
+
+    ~CMainDlg() override;
+
+    // Without a parent, at the default position. Null when the window could not be made or
+    // closed itself while it was being made (a failed start check); QuitPosted tells which.
+    HWND Create();
+    bool QuitPosted() const { return quitPosted_; }
+
+    // Sends reportCode when it is not 0, destroys the window and ends the loop with exitCode.
+    void CloseMainWindow(int exitCode, int reportCode);
+
+    bool PreTranslateMessage(MSG* msg) override;
+    void DrawBackground(HDC dc, const RECT* rect) override;
+
+    BEGIN_MSG_MAP(CMainDlg)
+    CHAIN_SOM_MANAGER()
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+    MESSAGE_HANDLER(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    END_MSG_MAP()
+
+    bool IsBusy() const { return busy_; }
+    const skin::CSomButton3& CloseButton() const { return close_; }
+    const skin::CSomButton4& InstallButton() const { return install_; }
+    const skin::CSomTextWnd& NameLine() const { return nameLine_; }
+    const skin::CSomTextWnd& DateLine() const { return dateLine_; }
+    const skin::CSomTextWnd& InstallingLine() const { return installingLine_; }
+    const skin::C2LayerProgressBar& ProgressBar() const { return progress_; }
+    const CConfigDlg& OptionsPanel() const { return options_; }
+    const skin::CShadow& Shadow() const { return shadow_; }
+
+protected:
+    fw::WindowClassInfo GetWndClassInfo() const override;
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, bool& handled);
+    LRESULT OnClose(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnShowWindow(UINT, WPARAM wParam, LPARAM, bool& handled);
+    LRESULT OnWindowPosChanged(UINT, WPARAM, LPARAM, bool& handled);
+    LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&);
+
+    void SetIcons();
+    void CreateControls();
+    // The start checks; false when one failed (its message shown, the window closing).
+    bool RunStartChecks();
+    void SetTexts();
+    void Layout();
+    void StartInstallation();
+    void EnterInstallingState();
+    void OnProgress(unsigned value, unsigned scale);
+    void OnInstallResult();
+    void ShowError(const wchar_t* textKey);
+    void ShowShadow(bool visible);
+    void PlaceShadow();
+    skin::CSomBitmap* Banner();
+
+    bool busy_ = false;
+    bool quitPosted_ = false;
+    fw::CMessageLoop* loop_ = nullptr;
+    fw::UniqueIcon bigIcon_;
+    fw::UniqueIcon smallIcon_;
+    skin::CSomButton3 close_;
+    skin::CSomButton4 install_;
+    skin::CSomTextWnd nameLine_;
+    skin::CSomTextWnd dateLine_;
+    skin::CSomTextWnd installingLine_;
+    skin::C2LayerProgressBar progress_;
+    std::map<int, std::unique_ptr<skin::CSomBitmap>> banners_;
+    CConfigDlg options_;
+    skin::CShadow shadow_;
+};
+
+}  // namespace windows
