@@ -23,6 +23,7 @@
 #include "framework/run_log.h"
 #include "install/interactive_worker.h"
 #include "install/suite_services.h"
+#include "report/launch_hooks.h"
 #include "skin/message_box.h"
 #include "skin/skin_fonts.h"
 #include "system/launch.h"
@@ -51,6 +52,8 @@ void RegisterLowerLayerHooks() {
                                   std::copy(std::begin(t.buttons), std::end(t.buttons), std::begin(captions.buttons));
                                   skin::SetMessageBoxCaptions(captions);
                               }});
+    report::SetTrustCheck(sys::IsLaunchAllowed);
+    report::SetDownloadPageOpener(sys::OpenDownloadPage);
 }
 
 // The box shown when a guard is held by someone else; brings our other window forward.
