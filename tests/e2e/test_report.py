@@ -7,6 +7,7 @@ import os
 import random
 import re
 import shutil
+import time
 import unittest
 from datetime import timedelta
 
@@ -92,6 +93,11 @@ class ReportTest(WineTestCase):
         self.assertEqual(len(targets), 1, targets)
         self.assertRegex(targets[0], rf"^/safei18n/off_vdb\.htm\?dt=bd&dv={BD_TIME}&prod=th&{PARAMETERS}$")
         self.assertEqual(main_started_at_request, [False])
+        self.assertIn("finish: starting", log)
+        deadline = time.monotonic() + 15
+        while not suite.events("main") and time.monotonic() < deadline:
+            time.sleep(0.2)  # the launch does not wait for the program
+        self.assertTrue(suite.events("main"), f"the main program was not started afterwards:\n{log}")
         self.assertLess(log.index("report request"), log.index("finish: starting"), log)
 
     def test_error_report_carries_the_code_to_the_error_page(self):
