@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/unique_handle.h"
+#include "framework/utf8.h"
 
 namespace fw {
 namespace {
@@ -22,16 +23,6 @@ struct RunLog {
 RunLog& Log() {
     static RunLog* log = new RunLog();
     return *log;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    std::string out(size, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr,
-                          nullptr);
-    return out;
 }
 
 }  // namespace

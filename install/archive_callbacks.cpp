@@ -4,6 +4,7 @@
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "framework/utf8.h"
 #include "install/folder_tree.h"
 #include "install/item_path.h"
 
@@ -16,12 +17,7 @@ constexpr UINT32 kUnixExtensionAttribute = 0x8000;
 void PrintExtracting(const std::wstring& itemPath) {
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (!out || out == INVALID_HANDLE_VALUE) return;
-    const std::wstring line = L"Extracting file: " + itemPath + L"\n";
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr,
-                                           0, nullptr, nullptr);
-    std::string bytes(size, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &bytes[0], size, nullptr,
-                          nullptr);
+    const std::string bytes = fw::ToUtf8(L"Extracting file: " + itemPath + L"\n");
     DWORD written = 0;
     ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

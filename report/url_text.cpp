@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "framework/utf8.h"
+
 namespace report {
 namespace {
 
@@ -12,23 +14,12 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    std::string out(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr,
-                              nullptr);
-    return out;
-}
-
 }  // namespace
 
 std::wstring EscapeQueryValue(const std::wstring& value) {
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out;
-    for (unsigned char c : ToUtf8(value)) {
+    for (unsigned char c : fw::ToUtf8(value)) {
         if (IsUnreserved(c)) {
             out += static_cast<wchar_t>(c);
         } else {

@@ -1,19 +1,6 @@
 #include "traylink/text_utf8.h"
 
-#include <windows.h>
-
 namespace traylink {
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    std::string out(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr,
-                              nullptr);
-    return out;
-}
 
 std::string Utf16LeBytesWithTerminator(const std::wstring& text) {
     std::string bytes;
