@@ -361,7 +361,8 @@ void CMainDlg::ShowShadow(bool visible) {
         if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_HIDE);
         return;
     }
-    if (!shadow_.IsWindow()) shadow_.Create();
+    if (!shadow_.IsWindow() && !shadow_.Create())
+        fw::LogStep(L"main window: no shadow (error %lu)", ::GetLastError());
     PlaceShadow();
     if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_SHOWNOACTIVATE);
 }

@@ -1,32 +1,48 @@
 """The interactive run's main window on the demo suite, through the real executable: the
-database lines, Install with the real mouse, progress to 100, the success report and the
-suite started again; the failures that close it or leave it waiting."""
+database lines, Install, progress to 100, the success report and the suite started again;
+the checks that close it or leave it waiting; the real pointer, the drop shadow and a
+screenshot on an X display of its own."""
+import os
+import subprocess
+import time
 import unittest
 
 import vdbscreen
 import vdbsilent
+import vdbsuite
+import vdbsuite_services
 from vdbsilent import SilentTestCase
-from vdbtest import BUILD_DIR
+from vdbtest import BUILD_DIR, SOURCE_DIR
 
 MAIN_CLASS = "QTarvoInstallerClass"
+SHADOW_CLASS = "QTarvoInstallerShadowClass"
 WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
-ID_INSTALL, ID_CLOSE, IDOK = 5000, 8, 1
+ID_INSTALL, ID_CLOSE, ID_PROGRESS, IDOK = 5000, 8, 0xFFFF, 1
 ARTIFACTS = BUILD_DIR / "test-artifacts"
 
 
-class MainWindowTest(SilentTestCase):
-    def start_window(self, exe, env=None):
-        run = self.start(exe, env=env)
+class MainWindowCase(SilentTestCase):
+    def start_window(self, exe=None, env=None):
+        run = self.start(exe or vdbsilent.payload_variant(), env=env)
         run.wait_for_log("main window: ready", timeout=60)
+        return run, self.main_window(run)
+
+    def main_window(self, run):
         windows = [w for w in vdbscreen.windows_of_class(self, MAIN_CLASS) if w["visible"]]
         self.assertEqual(len(windows), 1, run.log())
-        return run, windows[0]
+        return windows[0]
 
     def post(self, window, message, wparam=0, lparam=0):
         self.assertEqual(self.tool("post", window["hwnd"], message, wparam, lparam).returncode, 0)
 
-    def test_install_places_the_files_and_starts_the_suite(self):
-        run, window = self.start_window(vdbsilent.payload_variant())
+    def finish(self, run, timeout=120):
+        self.assertEqual(run.wait(timeout), 0, run.log())
+        return run.log()
+
+
+class MainWindowTest(MainWindowCase):
+    def test_install_places_the_files_reports_and_starts_the_suite(self):
+        run, window = self.start_window()
         self.assertIn('main window: database "Bitdefender Virus Database" "2016-03-0', run.log())
         left, top, right, bottom = window["rect"]
         self.assertEqual((right - left, bottom - top), (552, 378))
@@ -34,14 +50,152 @@ class MainWindowTest(SilentTestCase):
 
         self.post(window, WM_COMMAND, ID_INSTALL)
         run.wait_for_log("installation started")
+        self.post(window, WM_COMMAND, ID_PROGRESS, 5)  # a scale of 0 is ignored
         self.post(window, WM_CLOSE)  # ignored while installing
-        self.assertEqual(run.wait(120), 0, run.log())
-        log = run.log()
+        log = self.finish(run)
         self.assertIn("close refused while installing", log)
-        self.assertIn("main window: progress 100/100, 100%", log)
+        self.assertNotIn("progress 5/0", log)
+        percents = [int(line.rsplit(" ", 1)[1].rstrip("%")) for line in log.splitlines()
+                    if "main window: progress " in line]
+        self.assertEqual(percents, sorted(percents), "the bar only rises")
+        self.assertEqual(percents[-1], 100)
         self.assertIn("main window: worker result 0", log)
+        self.assertIn("finish: starting", log)
         self.assertPlaced(vdbsilent.engine_files())
-        self.assertTrue(self.suite.events("main", "start") or "finish: starting" in log, log)
+
+    def test_close_button_and_close_message_end_the_idle_window_without_a_report(self):
+        for message, wparam in ((WM_COMMAND, ID_CLOSE), (WM_CLOSE, 0)):
+            with self.subTest(message=message):
+                run, window = self.start_window()
+                self.post(window, message, wparam)
+                log = self.finish(run, 60)
+                self.assertIn("main window: closing, report code 0", log)
+                self.assertNotIn("installation started", log)
+                self.assertFalse(self.engine.exists() and any(self.engine.rglob("emalware.*")))
+
+
+class NewerDatabaseTest(MainWindowCase):
+    suite_options = {"installed_bd_time": 1900000000}
+
+    def test_newer_installed_database_is_shown_and_reported(self):
+        run = self.start(vdbsilent.payload_variant())
+        self.press_box(run, "A newer version is already installed", IDOK)
+        log = self.finish(run, 60)
+        self.assertIn("main window: closing, report code 115", log)
+        self.assertNotIn("main window: ready", log)
+
+
+class SelfProtectionTest(MainWindowCase):
+    def test_tool_failure_closes_with_report_114(self):
+        vdbsuite_services.misbehave(self.suite, "sptool-fail")
+        run, window = self.start_window()
+        self.post(window, WM_COMMAND, ID_INSTALL)
+        log = self.finish(run, 120)
+        if "self-protection not lifted" not in log:
+            self.assertIn("installation started", log)  # this Windows needs no lift: the tool is not run
+            self.skipTest("the system version here needs no self-protection lift")
+        self.assertIn("main window: closing, report code 114", log)
+        self.assertNotIn("installation started", log)
+
+
+class MainWindowDriveTest(MainWindowCase):
+    """Suites on drives this test gives the prefix."""
+
+    def setUp(self):
+        super(SilentTestCase, self).setUp()
+
+    def provision_on(self, letter, target, kind):
+        vdbsuite.set_wine_drive(self.prefix, letter, target, kind)
+        self.suite = vdbsuite.provision(self.prefix, path=f"{letter.upper()}:\\Tarvo Halvex")
+        self.engine = self.suite.folder / "deepscan" / "SDEng"
+
+    def mount(self, *args) -> bool:
+        return os.geteuid() == 0 and subprocess.run(["mount", *args], capture_output=True).returncode == 0
+
+    def test_network_drive_is_refused_and_the_window_closes(self):
+        target = self.work / "network"
+        target.mkdir()
+        self.provision_on("n", target, "network")
+        run, window = self.start_window()
+        self.post(window, WM_COMMAND, ID_INSTALL)
+        self.press_box(run, "Must be installed on a hard drive", IDOK)
+        log = self.finish(run, 60)
+        self.assertIn("main window: closing, report code 0", log)
+        self.assertNotIn("installation started", log)
+
+    def test_nearly_full_drive_is_refused_and_the_window_closes(self):
+        target = self.work / "small"
+        target.mkdir()
+        if not self.mount("-t", "tmpfs", "-o", "size=48m", "tmpfs", str(target)):
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", str(target)], capture_output=True)
+        self.provision_on("s", target, "hd")
+        run, window = self.start_window()
+        self.post(window, WM_COMMAND, ID_INSTALL)
+        self.press_box(run, "insufficient disk space", IDOK)
+        log = self.finish(run, 60)
+        self.assertIn("main window: closing, report code 0", log)
+        self.assertNotIn("installation started", log)
+
+    def test_read_only_suite_folder_keeps_the_window_waiting(self):
+        target = self.work / "readonly"
+        target.mkdir()
+        self.provision_on("r", target, "hd")
+        folder = str(self.suite.folder)
+        if not (self.mount("--bind", folder, folder) and self.mount("-o", "remount,bind,ro", folder)):
+            self.skipTest("no read-only bind mount can be made here")
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], capture_output=True)
+        run, window = self.start_window()
+        self.post(window, WM_COMMAND, ID_INSTALL)
+        self.press_box(run, "cannot be created or cannot be written to", IDOK)
+        run.wait_for_log("message box answer: 1")
+        time.sleep(0.5)
+        self.assertIsNone(run.process.poll(), "the window stays")
+        self.assertTrue(self.main_window(run)["visible"])
+        self.post(window, WM_COMMAND, ID_INSTALL)  # Install is still there: the same answer again
+        self.press_box(run, "cannot be created or cannot be written to", IDOK)
+        run.wait_for_log("message box answer: 1")
+        self.post(window, WM_COMMAND, ID_CLOSE)
+        log = self.finish(run, 60)
+        self.assertEqual(log.count("main window: ERROR_NOTWRITEABLE"), 2)
+        self.assertNotIn("installation started", log)
+
+
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
+class MainWindowOnScreenTest(MainWindowCase):
+    def setUp(self):
+        super().setUp()
+        self.display = vdbscreen.start_display(self)
+
+    def test_real_clicks_shadow_and_progress_display(self):
+        run, window = self.start_window(env=self.env(DISPLAY=self.display))
+        time.sleep(1)  # the first paint reaches the X server
+        left, top, right, bottom = window["rect"]
+        shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
+        self.assertEqual(len(shadows), 1)
+        self.assertEqual(shadows[0]["rect"], (left - 20, top - 20, right + 20, bottom + 20))
+        self.assertEqual(shadows[0]["exstyle"] & 0x08080080, 0x08080080, "layered, tool window, no activation")
+
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window.png")
+        resources = SOURCE_DIR / "resources"
+        banner_left = left + 552 // 2 - 234 // 2
+        self.assertEqual(vdbscreen.pixel(shot, banner_left + 117, top + 68 + 73),
+                         vdbscreen.pixel(resources / "skin_banner.png", 117, 73), "the banner, drawn over the shadow")
+
+        foreground = self.tool("foreground").stdout.strip()
+        vdbscreen.click(self.display, left - 10, top + 100)  # on the shadow
+        time.sleep(0.5)
+        self.assertEqual(self.tool("foreground").stdout.strip(), foreground, "the shadow takes no activation")
+
+        vdbscreen.click(self.display, left + 276, top + 330)  # Install, with the real pointer
+        run.wait_for_log("installation started")
+        run.wait_for_log("main window: progress ")
+        time.sleep(0.3)
+        window = self.main_window(run)
+        left, top, right, bottom = window["rect"]
+        self.assertEqual(bottom - top, 366)
+        vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_installing.png")
+        self.finish(run)
 
 
 if __name__ == "__main__":

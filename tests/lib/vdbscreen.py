@@ -47,7 +47,7 @@ def click(display: str, x: int, y: int):
 
 
 WINDOW_LINE = re.compile(r"(0x[0-9A-F]+) visible=(\d) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) owner=(0x[0-9A-F]+) "
-                         r"exstyle=(0x[0-9A-F]+): (.*)")
+                         r"exstyle=(0x[0-9A-F]+):(?: (.*))?$")
 
 
 def windows_of_class(test, cls: str) -> list:
@@ -58,5 +58,5 @@ def windows_of_class(test, cls: str) -> list:
         if match:
             g = match.groups()
             found.append({"hwnd": g[0], "visible": g[1] == "1", "rect": tuple(map(int, g[2:6])), "owner": g[6],
-                          "exstyle": int(g[7], 16), "caption": g[8]})
+                          "exstyle": int(g[7], 16), "caption": g[8] or ""})
     return found

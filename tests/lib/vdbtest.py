@@ -121,8 +121,15 @@ class WineTestCase(unittest.TestCase):
     def press_box(self, run, text, button_id, timeout=30):
         """Clicks button_id of the skinned message box of run that shows text (the box ends on
         WM_COMMAND with the button's id, as a click sends it)."""
-        window = run.message_box(text, timeout)
-        self.assertEqual(self.tool("post", window, 0x0111, button_id, 0).returncode, 0, f"box {window} is gone")
+        deadline = time.monotonic() + timeout
+        while True:
+            window = run.message_box(text, timeout)
+            if self.tool("post", window, 0x0111, button_id, 0).returncode == 0:
+                return
+            # An earlier box with the same text, already gone: the new one is not logged yet.
+            if time.monotonic() > deadline:
+                raise AssertionError(f"box {window} is gone and no other shows {text!r}:\n{run.log()}")
+            time.sleep(0.1)
 
     @contextlib.contextmanager
     def hold_mutex(self, name):
