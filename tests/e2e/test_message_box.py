@@ -1,0 +1,71 @@
+"""The skinned message box of the real executable on an X display of its own: drawn from the
+skin (logo, icon, buttons), answered and dragged with the real pointer. Without a suite the
+start-up asks "Please install ... first" with OK and "Go to website" (Yes/No)."""
+import subprocess
+import time
+import unittest
+
+import vdbscreen
+from vdbtest import BUILD_DIR, SOURCE_DIR, WineTestCase
+
+ARTIFACTS = BUILD_DIR / "test-artifacts"
+QUESTION = "Please install a Tarvo Halvex product first"
+
+
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
+class MessageBoxOnScreenTest(WineTestCase):
+    def setUp(self):
+        super().setUp()
+        self.display = vdbscreen.start_display(self)
+
+    def show_question(self):
+        run = self.start(env=self.env(DISPLAY=self.display))
+        box = run.message_box(QUESTION)
+        time.sleep(1)  # the first paint reaches the X server
+        found = [w for w in vdbscreen.windows_of_class(self, "#32770") if w["hwnd"] == box]
+        self.assertEqual(len(found), 1, self.dialogs())
+        self.assertTrue(found[0]["visible"])
+        return run, found[0]
+
+    def test_drawn_from_the_skin_and_answered_with_the_pointer(self):
+        run, box = self.show_question()
+        left, top, right, bottom = box["rect"]
+        self.assertEqual((right - left, bottom - top), (520, 200))
+        self.assertEqual(box["caption"], "Tarvo Halvex")
+        # Centred on the screen (no owner).
+        self.assertEqual(((left + right) // 2, (top + bottom) // 2), (512, 384))
+
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "message_box.png")
+        resources = SOURCE_DIR / "resources"
+        self.assertEqual(vdbscreen.pixel(shot, left + 30 + 25, top + 62 + 25),
+                         vdbscreen.pixel(resources / "skin_information.png", 25, 25), "the icon at (30, 62)")
+        # The logo at (0, 0): its white shield, and the background through its clear pixels.
+        self.assertEqual(vdbscreen.pixel(shot, left + 20, top + 18), "#FFFFFF")
+        self.assertEqual(vdbscreen.pixel(shot, left + 40, top + 18),
+                         vdbscreen.pixel(resources / "skin_message_box_background.png", 40, 18))
+
+        # "Go to website" is button 3 (No): right edge 20 pixels in, bottom 20 pixels up.
+        vdbscreen.click(self.display, right - 20 - 69, bottom - 20 - 15)
+        self.assertEqual(run.wait(30), 0, run.log())
+        self.assertIn("message box answer: 7", run.log())
+        self.assertIn("tarvohalvex.example", run.log())
+
+    def test_a_press_on_empty_space_drags_the_box(self):
+        run, box = self.show_question()
+        left, top, _, _ = box["rect"]
+        env = self.env(DISPLAY=self.display)
+        for args in (["mousemove", str(left + 300), str(top + 20)], ["mousedown", "1"],
+                     ["mousemove", str(left + 340), str(top + 60)], ["mousemove", str(left + 360), str(top + 80)],
+                     ["mouseup", "1"]):
+            subprocess.run(["xdotool", *args], check=True, env=env)
+            time.sleep(0.3)
+        moved = [w for w in vdbscreen.windows_of_class(self, "#32770") if w["hwnd"] == box["hwnd"]][0]
+        self.assertEqual(moved["rect"][:2], (left + 60, top + 60), "the box followed the pointer")
+        self.assertIsNone(run.process.poll(), "a drag is no answer")
+        self.press_box(run, QUESTION, 6)
+        self.assertEqual(run.wait(30), 0, run.log())
+        self.assertIn("message box answer: 6", run.log())
+
+
+if __name__ == "__main__":
+    unittest.main()
