@@ -3,6 +3,7 @@ database lines, Install, progress to 100, the success report and the suite start
 the checks that close it or leave it waiting; the real pointer, the drop shadow and a
 screenshot on an X display of its own."""
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -62,6 +63,19 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("main window: worker result 0", log)
         self.assertIn("finish: starting", log)
         self.assertPlaced(vdbsilent.engine_files())
+
+    def test_file_missing_after_unpacking_is_shown_and_reported_as_110(self):
+        run, window = self.start_window()
+        run.wait_for_log("archive unpacked")
+        folder = re.search(r"unpacking archive 511 into (\S+)", run.log()).group(1)
+        extracted = vdbsuite.unix_path(self.prefix, folder)
+        (extracted / "bd" / "Plugins" / "emalware.001").unlink()
+        self.post(window, WM_COMMAND, ID_INSTALL)
+        self.press_box(run, "A problem with the installation file has been detected", IDOK)
+        log = self.finish(run)
+        self.assertIn("main window: worker result 110", log)
+        self.assertIn("main window: closing, report code 110", log)
+        self.assertNotIn("finish: starting", log)
 
     def test_close_button_and_close_message_end_the_idle_window_without_a_report(self):
         for message, wparam in ((WM_COMMAND, ID_CLOSE), (WM_CLOSE, 0)):
