@@ -201,6 +201,19 @@ class MainWindowOnScreenTest(MainWindowCase):
         time.sleep(0.5)
         self.assertEqual(self.tool("foreground").stdout.strip(), foreground, "the shadow takes no activation")
 
+        # A press on empty space drags the window; the shadow follows at the same offset.
+        env = self.env(DISPLAY=self.display)
+        for args in (["mousemove", str(left + 40), str(top + 150)], ["mousedown", "1"],
+                     ["mousemove", str(left + 20), str(top + 120)], ["mousemove", str(left), str(top + 100)],
+                     ["mouseup", "1"]):
+            subprocess.run(["xdotool", *args], check=True, env=env)
+            time.sleep(0.3)
+        window = self.main_window(run)
+        self.assertEqual(window["rect"][:2], (left - 40, top - 50), "the window followed the pointer")
+        left, top, right, bottom = window["rect"]
+        shadow = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]][0]
+        self.assertEqual(shadow["rect"], (left - 20, top - 20, right + 20, bottom + 20))
+
         vdbscreen.click(self.display, left + 276, top + 330)  # Install, with the real pointer
         run.wait_for_log("installation started")
         run.wait_for_log("main window: progress ")
