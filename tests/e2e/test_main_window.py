@@ -77,6 +77,17 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("main window: closing, report code 110", log)
         self.assertNotIn("finish: starting", log)
 
+    def test_progress_at_its_scale_ends_the_display_whatever_came_before(self):
+        run, window = self.start_window()
+        self.post(window, WM_COMMAND, ID_PROGRESS, 3 | (7 << 16))
+        run.wait_for_log("main window: progress 3/7, 42%")  # truncated, not rounded
+        time.sleep(0.5)
+        self.assertNotIn("worker result", run.log())
+        self.post(window, WM_COMMAND, ID_PROGRESS, 7 | (7 << 16))
+        log = self.finish(run, 60)
+        self.assertIn("main window: progress 7/7, 100%", log)
+        self.assertIn("main window: worker result 0", log)
+
     def test_close_button_and_close_message_end_the_idle_window_without_a_report(self):
         for message, wparam in ((WM_COMMAND, ID_CLOSE), (WM_CLOSE, 0)):
             with self.subTest(message=message):

@@ -20,6 +20,7 @@ def start_display(test: unittest.TestCase) -> str:
     os.close(write_end)
     number = os.read(read_end, 16).decode().strip()
     os.close(read_end)
+    test.addCleanup(server.wait)
     test.addCleanup(server.kill)
     if not number:
         test.fail("Xvfb did not start")
