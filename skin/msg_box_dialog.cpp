@@ -23,36 +23,23 @@ struct ButtonSlot {
     WORD captionIndex;
 };
 
-// Buttons 1 to 3, left to right, for the low four bits of the type. Hidden slots still take
-// their place in the row.
-void ButtonsForType(UINT type, ButtonSlot slots[3]) {
-    const ButtonSlot hidden = {false, IDOK, 0};
-    switch (type & 0xF) {
-        case MB_OKCANCEL:
-            slots[0] = hidden, slots[1] = {true, IDOK, IDOK}, slots[2] = {true, IDCANCEL, IDCANCEL};
-            break;
-        case MB_ABORTRETRYIGNORE:
-            slots[0] = {true, IDABORT, IDABORT}, slots[1] = {true, IDRETRY, IDRETRY},
-            slots[2] = {true, IDIGNORE, IDIGNORE};
-            break;
-        case MB_YESNOCANCEL:
-            slots[0] = {true, IDYES, IDYES}, slots[1] = {true, IDNO, IDNO},
-            slots[2] = {true, IDCANCEL, IDCANCEL};
-            break;
-        case MB_YESNO:
-            slots[0] = hidden, slots[1] = {true, IDYES, IDYES}, slots[2] = {true, IDNO, IDNO};
-            break;
-        case MB_RETRYCANCEL:
-            slots[0] = hidden, slots[1] = {true, IDRETRY, IDRETRY}, slots[2] = {true, IDCANCEL, IDCANCEL};
-            break;
-        case MB_CANCELTRYCONTINUE:
-            slots[0] = {true, IDCANCEL, IDCANCEL}, slots[1] = {true, IDTRYAGAIN, IDRETRY},
-            slots[2] = {true, IDCONTINUE, IDCONTINUE};
-            break;
-        default:  // MB_OK and the values no type uses
-            slots[0] = hidden, slots[1] = hidden, slots[2] = {true, IDOK, IDOK};
-            break;
-    }
+// Buttons 1 to 3, left to right, by the low four bits of the type (MB_OK ...
+// MB_CANCELTRYCONTINUE); the values no type uses get MB_OK's. Hidden slots still take their
+// place in the row.
+constexpr ButtonSlot kHidden = {false, IDOK, 0};
+constexpr ButtonSlot kButtonsByType[7][3] = {
+    {kHidden, kHidden, {true, IDOK, IDOK}},
+    {kHidden, {true, IDOK, IDOK}, {true, IDCANCEL, IDCANCEL}},
+    {{true, IDABORT, IDABORT}, {true, IDRETRY, IDRETRY}, {true, IDIGNORE, IDIGNORE}},
+    {{true, IDYES, IDYES}, {true, IDNO, IDNO}, {true, IDCANCEL, IDCANCEL}},
+    {kHidden, {true, IDYES, IDYES}, {true, IDNO, IDNO}},
+    {kHidden, {true, IDRETRY, IDRETRY}, {true, IDCANCEL, IDCANCEL}},
+    {{true, IDCANCEL, IDCANCEL}, {true, IDTRYAGAIN, IDRETRY}, {true, IDCONTINUE, IDCONTINUE}},
+};
+
+const ButtonSlot* ButtonsForType(UINT type) {
+    const UINT index = type & 0xF;
+    return kButtonsByType[index < 7 ? index : 0];
 }
 
 bool EndsTheBox(WORD id) {
@@ -133,8 +120,7 @@ LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
 }
 
 void CMsgBoxDialog::CreateButtons() {
-    ButtonSlot slots[3];
-    ButtonsForType(type_, slots);
+    const ButtonSlot* slots = ButtonsForType(type_);
     const MessageBoxCaptions& captions = GetMessageBoxCaptions();
     for (int i = 0; i < 3; ++i) {
         CSomButton4& button = buttons_[i];
