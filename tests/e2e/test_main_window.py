@@ -12,6 +12,7 @@ import vdbscreen
 import vdbsilent
 import vdbsuite
 import vdbsuite_services
+import vdbwine
 from vdbsilent import SilentTestCase
 from vdbtest import BUILD_DIR, SOURCE_DIR
 
@@ -107,6 +108,18 @@ class NewerDatabaseTest(MainWindowCase):
         self.press_box(run, "A newer version is already installed", IDOK)
         log = self.finish(run, 60)
         self.assertIn("main window: closing, report code 115", log)
+        self.assertNotIn("main window: ready", log)
+
+
+class OldWindowsTest(MainWindowCase):
+    def test_windows_2003_is_refused_and_reported_as_107(self):
+        vdbwine.end_session(self.prefix)
+        with open(self.prefix / "user.reg", "a", encoding="utf-8") as f:
+            f.write(f'\n[Software\\\\Wine] {int(time.time())}\n"Version"="win2003"\n')
+        run = self.start(vdbsilent.payload_variant())
+        self.press_box(run, "does not support Windows 2000 or Windows 2003", IDOK)
+        log = self.finish(run, 60)
+        self.assertIn("main window: closing, report code 107", log)
         self.assertNotIn("main window: ready", log)
 
 
