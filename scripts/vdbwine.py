@@ -1,5 +1,6 @@
 """Shared by the project's scripts and tests: running Windows programs under Wine."""
 import os
+import shutil
 import subprocess
 import tempfile
 from pathlib import Path
@@ -26,7 +27,17 @@ def ensure_prefix(prefix: Path) -> Path:
     if not (template / ".complete").exists():
         subprocess.run([str(SOURCE_DIR / "scripts" / "wine-template"), str(template)], check=True)
     if not (prefix / "system.reg").exists():
-        subprocess.run([str(SOURCE_DIR / "scripts" / "wine-prefix-copy"), str(template), str(prefix)], check=True)
+        # Parallel tests may ask for the same shared prefix at once: each copies into a folder of
+        # its own and the first rename wins.
+        prefix.parent.mkdir(parents=True, exist_ok=True)
+        staging = Path(tempfile.mkdtemp(prefix=prefix.name + ".", dir=prefix.parent))
+        subprocess.run([str(SOURCE_DIR / "scripts" / "wine-prefix-copy"), str(template), str(staging)], check=True)
+        try:
+            staging.rename(prefix)
+        except OSError:
+            shutil.rmtree(staging, ignore_errors=True)
+            if not (prefix / "system.reg").exists():
+                raise
     return prefix
 
 
