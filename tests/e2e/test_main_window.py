@@ -226,11 +226,10 @@ class MainWindowOnScreenTest(MainWindowCase):
         self.assertEqual(self.tool("foreground").stdout.strip(), foreground, "the shadow takes no activation")
 
         # A press on empty space drags the window; the shadow follows at the same offset.
-        env = self.env(DISPLAY=self.display)
         for args in (["mousemove", str(left + 40), str(top + 150)], ["mousedown", "1"],
                      ["mousemove", str(left + 20), str(top + 120)], ["mousemove", str(left), str(top + 100)],
                      ["mouseup", "1"]):
-            subprocess.run(["xdotool", *args], check=True, env=env)
+            vdbscreen.xdotool(self.display, *args)
             time.sleep(0.3)
         window = self.main_window(run)
         self.assertEqual(window["rect"][:2], (left - 40, top - 50), "the window followed the pointer")

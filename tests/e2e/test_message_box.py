@@ -53,11 +53,10 @@ class MessageBoxOnScreenTest(WineTestCase):
     def test_a_press_on_empty_space_drags_the_box(self):
         run, box = self.show_question()
         left, top, _, _ = box["rect"]
-        env = self.env(DISPLAY=self.display)
         for args in (["mousemove", str(left + 300), str(top + 20)], ["mousedown", "1"],
                      ["mousemove", str(left + 340), str(top + 60)], ["mousemove", str(left + 360), str(top + 80)],
                      ["mouseup", "1"]):
-            subprocess.run(["xdotool", *args], check=True, env=env)
+            vdbscreen.xdotool(self.display, *args)
             time.sleep(0.3)
         moved = [w for w in vdbscreen.windows_of_class(self, "#32770") if w["hwnd"] == box["hwnd"]][0]
         self.assertEqual(moved["rect"][:2], (left + 60, top + 60), "the box followed the pointer")

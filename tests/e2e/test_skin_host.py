@@ -4,14 +4,13 @@ WM_COMMAND ids it receives; a screenshot is kept under the build's test-artifact
 
 The test runs on an X display of its own: it moves the one pointer of its display and
 photographs the whole screen, which must not meet the windows of tests running beside it."""
-import os
 import re
-import shutil
 import subprocess
 import time
 import unittest
 from pathlib import Path
 
+import vdbscreen
 from vdbtest import BIN_DIR, BUILD_DIR, SOURCE_DIR, WineTestCase, win
 
 HOST = BIN_DIR / "skin_host.exe"
@@ -19,35 +18,11 @@ ARTIFACTS = BUILD_DIR / "test-artifacts"
 ORIGIN = (100, 100)  # the host window's top-left corner on the screen
 
 
-def pixel(image: Path, x: int, y: int) -> str:
-    """The colour of one pixel as #RRGGBB."""
-    out = subprocess.run(["convert", str(image), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
-                         check=True, capture_output=True, text=True).stdout
-    return re.search(r"#[0-9A-Fa-f]{6}", out).group(0).upper()
-
-
-def start_display(test: unittest.TestCase) -> str:
-    """A private Xvfb; returns its DISPLAY value."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = os.read(read_end, 16).decode().strip()
-    os.close(read_end)
-    test.addCleanup(server.kill)
-    if not number:
-        test.fail("Xvfb did not start")
-    return ":" + number
-
-
-@unittest.skipUnless(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"),
-                     "needs Xvfb, xdotool and ImageMagick")
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
 class SkinHostTest(WineTestCase):
     def setUp(self):
         super().setUp()
-        self.display = start_display(self)
-        self.x_env = dict(os.environ, DISPLAY=self.display)
+        self.display = vdbscreen.start_display(self)
         self.log = self.work / "host.log"
         self.process = subprocess.Popen(["wine", str(HOST), win(self.log), *map(str, ORIGIN)],
                                         env=self.env(DISPLAY=self.display),
@@ -80,12 +55,12 @@ class SkinHostTest(WineTestCase):
     def move_to(self, rect):
         x = ORIGIN[0] + (rect[0] + rect[2]) // 2
         y = ORIGIN[1] + (rect[1] + rect[3]) // 2
-        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, env=self.x_env)
+        vdbscreen.xdotool(self.display, "mousemove", x, y)
         time.sleep(0.3)
 
     def click(self, rect, expected_count):
         self.move_to(rect)
-        subprocess.run(["xdotool", "click", "1"], check=True, env=self.x_env)
+        vdbscreen.xdotool(self.display, "click", 1)
         self.wait_for(lambda _: len(self.commands()) >= expected_count, f"command {expected_count}")
 
     def test_clicks_reach_the_host_and_the_skin_is_drawn(self):
@@ -95,20 +70,18 @@ class SkinHostTest(WineTestCase):
         self.assertEqual(self.commands(), [(5000, 0, 0), (2001, 0, 1), (31, 0, 1)])
 
         self.move_to(self.controls[5000])  # hover frame in the picture
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
-        shot = ARTIFACTS / "skin_host.png"
-        subprocess.run(["import", "-window", "root", str(shot)], check=True, env=self.x_env)
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "skin_host.png")
 
         resources = SOURCE_DIR / "resources"
         # The progress bar at 50 %: fill on the left half, track on the right.
-        self.assertEqual(pixel(shot, ORIGIN[0] + 100, ORIGIN[1] + 273), pixel(resources / "skin_progress_fill.png", 376, 3))
-        self.assertEqual(pixel(shot, ORIGIN[0] + 400, ORIGIN[1] + 273), pixel(resources / "skin_progress_track.png", 400, 3))
+        self.assertEqual(vdbscreen.pixel(shot, ORIGIN[0] + 100, ORIGIN[1] + 273), vdbscreen.pixel(resources / "skin_progress_fill.png", 376, 3))
+        self.assertEqual(vdbscreen.pixel(shot, ORIGIN[0] + 400, ORIGIN[1] + 273), vdbscreen.pixel(resources / "skin_progress_track.png", 400, 3))
         # The close button's transparent corner shows the skinned background beneath it.
         close = self.controls[8]
-        self.assertEqual(pixel(shot, ORIGIN[0] + close[0], ORIGIN[1] + close[1]),
-                         pixel(resources / "skin_dialog_background.png", 4, close[1]))
+        self.assertEqual(vdbscreen.pixel(shot, ORIGIN[0] + close[0], ORIGIN[1] + close[1]),
+                         vdbscreen.pixel(resources / "skin_dialog_background.png", 4, close[1]))
         # Its white cross is drawn over that background.
-        self.assertEqual(pixel(shot, ORIGIN[0] + close[0] + 11, ORIGIN[1] + close[1] + 11), "#FFFFFF")
+        self.assertEqual(vdbscreen.pixel(shot, ORIGIN[0] + close[0] + 11, ORIGIN[1] + close[1] + 11), "#FFFFFF")
 
         self.click(close, 4)  # image button: the host closes
         self.assertEqual(self.commands()[-1][0], 8)

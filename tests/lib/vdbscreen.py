@@ -40,11 +40,21 @@ def screenshot(display: str, path: Path) -> Path:
     return path
 
 
-def click(display: str, x: int, y: int):
+def xdotool(display: str, *args):
+    """Runs xdotool on display; a heavily loaded machine sometimes refuses the first try."""
     env = dict(os.environ, DISPLAY=display)
-    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, env=env)
+    for attempt in range(3):
+        result = subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True, text=True)
+        if result.returncode == 0:
+            return
+        time.sleep(0.5)
+    raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
+
+
+def click(display: str, x: int, y: int):
+    xdotool(display, "mousemove", x, y)
     time.sleep(0.3)
-    subprocess.run(["xdotool", "click", "1"], check=True, env=env)
+    xdotool(display, "click", 1)
 
 
 WINDOW_LINE = re.compile(r"(0x[0-9A-F]+) visible=(\d) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) owner=(0x[0-9A-F]+) "
