@@ -2,40 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/gdiplus_flat.h"
-#include "system/system_library.h"
+#include "wine_test_environment.h"
 
 namespace dialogtest {
 namespace {
 
-// A modal dialog is activated, and Wine treats activated windows as managed: destroying one
-// then waits two seconds for a window manager that Xvfb does not have. Unmanaged windows
-// (set before the display driver loads) are destroyed at once.
-const bool kUnmanagedWindows = [] {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE,
-                          nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const wchar_t no[] = L"N";
-    ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof(no));
-    ::RegCloseKey(key);
-    return true;
-}();
-
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(sys::LoadSystemLibrary(L"gdiplus.dll"), nullptr);
-        scope_ = new fw::GdiplusScope();
-        ASSERT_TRUE(scope_->Started());
-    }
-    void TearDown() override { delete scope_; }
-
-private:
-    fw::GdiplusScope* scope_ = nullptr;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+const bool kUnmanagedWindows = testsupport::UseUnmanagedWindows();
+const bool kGdiplus = testsupport::UseGdiplus();
 
 struct ModalRun {
     fw::CIndirectDialogImpl* dialog = nullptr;

@@ -4,38 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/gdiplus_flat.h"
 #include "resources/skin_image_ids.h"
 #include "skin/som_skin.h"
-#include "system/system_library.h"
+#include "wine_test_environment.h"
 
 namespace {
 
-// Hidden windows: destroying a shown one waits for a window manager under Wine.
-const bool kUnmanagedWindows = [] {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE,
-                          nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const wchar_t no[] = L"N";
-    ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof(no));
-    ::RegCloseKey(key);
-    return true;
-}();
-
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(sys::LoadSystemLibrary(L"gdiplus.dll"), nullptr);
-        scope_ = new fw::GdiplusScope();
-        ASSERT_TRUE(scope_->Started());
-    }
-    void TearDown() override { delete scope_; }
-
-private:
-    fw::GdiplusScope* scope_ = nullptr;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+const bool kUnmanagedWindows = testsupport::UseUnmanagedWindows();
+const bool kGdiplus = testsupport::UseGdiplus();
 
 HWND MakeTarget(int left, int top, int right, int bottom) {
     return ::CreateWindowExW(0, L"STATIC", L"target", WS_POPUP | WS_VISIBLE, left, top, right - left,

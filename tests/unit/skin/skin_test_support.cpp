@@ -2,27 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/gdiplus_flat.h"
-#include "system/system_library.h"
+#include "wine_test_environment.h"
 
 namespace skintest {
 namespace {
 
-// GDI+ for the whole test program, as the start-up provides it for the installer.
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(sys::LoadSystemLibrary(L"gdiplus.dll"), nullptr);
-        scope_ = new fw::GdiplusScope();
-        ASSERT_TRUE(scope_->Started());
-    }
-    void TearDown() override { delete scope_; }
-
-private:
-    fw::GdiplusScope* scope_ = nullptr;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+const bool kGdiplus = testsupport::UseGdiplus();
 
 COLORREF ToColorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
