@@ -11,6 +11,10 @@ WINDOWS_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "ms
                 "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "msimg32.dll", "urlmon.dll",
                 "wininet.dll", "version.dll", "wintrust.dll", "crypt32.dll", "setupapi.dll", "iphlpapi.dll",
                 "ws2_32.dll", "userenv.dll", "wtsapi32.dll", "psapi.dll", "rpcrt4.dll", "secur32.dll"}
+# Windows' own but not KnownDLLs: an import would be looked for beside the executable first, so
+# the program loads them from the system folder itself (test_dll_planting).
+LOADED_AT_FIRST_USE = {"comctl32.dll", "crypt32.dll", "iphlpapi.dll", "msimg32.dll", "urlmon.dll", "version.dll",
+                       "wintrust.dll"}
 
 
 class ExecutableTest(unittest.TestCase):
@@ -22,6 +26,7 @@ class ExecutableTest(unittest.TestCase):
         imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
         self.assertTrue(imported, headers)
         self.assertLessEqual(imported, WINDOWS_DLLS, f"not Windows' own: {imported - WINDOWS_DLLS}")
+        self.assertEqual(imported & LOADED_AT_FIRST_USE, set())
 
 
 if __name__ == "__main__":

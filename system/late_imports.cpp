@@ -1,0 +1,92 @@
+// The program's imports from Windows DLLs that are not KnownDLLs (the loader would look for
+// them beside the executable first, before any of our code could restrict the search: an
+// installer run from a downloads folder would load a planted version.dll). They are not
+// linked from import libraries; this file defines the symbols an import library would, each
+// import-table slot starting at a resolver that loads the DLL from the system folder at the
+// first call, stores the real address in the slot and forwards the call. Call sites stay the
+// plain Win32 calls of the headers. A function used from one of these DLLs without an entry
+// here fails the link (an undefined __imp_ or _Name@N symbol); that is the intent.
+// MinGW's delay-load import libraries are no substitute: when callers use a header's dllimport,
+// ld drops each member's loading code as an unused import stub and the slot stays 0; and their
+// helper loads by bare name, which still searches the executable's folder on systems without
+// SetDefaultDllDirectories.
+#include <windows.h>
+// Order matters for these: each needs windows.h first.
+#include <commctrl.h>
+#include <iphlpapi.h>
+#include <urlmon.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include "system/system_library.h"
+
+namespace {
+
+// The real address of name in dll (loaded from the system folder), stored in slot so that
+// later calls go straight there. Null if the DLL or the function is missing, with
+// GetLastError set and the slot left on its resolver so a later call tries again.
+void* Bind(void** slot, const wchar_t* dll, const char* name) {
+    HMODULE module = sys::LoadSystemLibrary(dll);
+    void* real = module ? reinterpret_cast<void*>(::GetProcAddress(module, name)) : nullptr;
+    if (!real) return nullptr;
+    // Threads racing here all store the same address.
+    ::InterlockedExchangePointer(slot, real);
+    return real;
+}
+
+}  // namespace
+
+// bytes is the size of the arguments (the stdcall decoration, part of the symbol names);
+// failure is what the call returns when the function cannot be loaded, a value its callers
+// already treat as this function's failure.
+// _Name@N is what a caller without the header's dllimport calls: a jump through the slot,
+// as an import library's thunk is.
+#define VDB_LATE_IMPORT(dll, ret, name, bytes, failure, params, args)                    \
+    static ret WINAPI Resolve_##name params;                                             \
+    extern "C" void* Slot_##name asm("__imp__" #name "@" #bytes);                        \
+    void* Slot_##name = reinterpret_cast<void*>(&Resolve_##name);                        \
+    asm(".section .text\n.globl _" #name "@" #bytes "\n.p2align 2\n_" #name "@" #bytes   \
+        ":\n\tjmp *__imp__" #name "@" #bytes "\n");                                      \
+    static ret WINAPI Resolve_##name params {                                            \
+        auto real = reinterpret_cast<decltype(&::name)>(Bind(&Slot_##name, dll, #name)); \
+        return real ? real args : (failure);                                             \
+    }
+
+VDB_LATE_IMPORT(L"comctl32.dll", BOOL, InitCommonControlsEx, 4, FALSE, (const INITCOMMONCONTROLSEX* a), (a))
+
+VDB_LATE_IMPORT(L"comctl32.dll", void, InitCommonControls, 0, void(), (), ())
+
+VDB_LATE_IMPORT(L"msimg32.dll", BOOL, AlphaBlend, 44, FALSE,
+                (HDC a, int b, int c, int d, int e, HDC f, int g, int h, int i, int j, BLENDFUNCTION k),
+                (a, b, c, d, e, f, g, h, i, j, k))
+
+VDB_LATE_IMPORT(L"version.dll", DWORD, GetFileVersionInfoSizeW, 8, 0, (LPCWSTR a, LPDWORD b), (a, b))
+VDB_LATE_IMPORT(L"version.dll", BOOL, GetFileVersionInfoW, 16, FALSE, (LPCWSTR a, DWORD b, DWORD c, LPVOID d),
+                (a, b, c, d))
+VDB_LATE_IMPORT(L"version.dll", BOOL, VerQueryValueW, 16, FALSE, (LPCVOID a, LPCWSTR b, LPVOID* c, PUINT d),
+                (a, b, c, d))
+
+// Not 0: that would read as "trusted".
+VDB_LATE_IMPORT(L"wintrust.dll", LONG, WinVerifyTrust, 12, TRUST_E_PROVIDER_UNKNOWN,
+                (HWND a, GUID* b, LPVOID c), (a, b, c))
+
+VDB_LATE_IMPORT(L"crypt32.dll", BOOL, CertCloseStore, 8, FALSE, (HCERTSTORE a, DWORD b), (a, b))
+VDB_LATE_IMPORT(L"crypt32.dll", PCCERT_CONTEXT, CertFindCertificateInStore, 24, nullptr,
+                (HCERTSTORE a, DWORD b, DWORD c, DWORD d, const void* e, PCCERT_CONTEXT f),
+                (a, b, c, d, e, f))
+VDB_LATE_IMPORT(L"crypt32.dll", BOOL, CertFreeCertificateContext, 4, FALSE, (PCCERT_CONTEXT a), (a))
+VDB_LATE_IMPORT(L"crypt32.dll", BOOL, CryptMsgClose, 4, FALSE, (HCRYPTMSG a), (a))
+VDB_LATE_IMPORT(L"crypt32.dll", BOOL, CryptMsgGetParam, 20, FALSE,
+                (HCRYPTMSG a, DWORD b, DWORD c, void* d, DWORD* e), (a, b, c, d, e))
+VDB_LATE_IMPORT(L"crypt32.dll", BOOL, CryptQueryObject, 44, FALSE,
+                (DWORD a, const void* b, DWORD c, DWORD d, DWORD e, DWORD* f, DWORD* g, DWORD* h,
+                 HCERTSTORE* i, HCRYPTMSG* j, const void** k),
+                (a, b, c, d, e, f, g, h, i, j, k))
+
+// Not 0 (ERROR_SUCCESS) nor ERROR_BUFFER_OVERFLOW, which ask the caller to read on.
+VDB_LATE_IMPORT(L"iphlpapi.dll", ULONG, GetAdaptersInfo, 8, ERROR_NOT_SUPPORTED,
+                (PIP_ADAPTER_INFO a, PULONG b), (a, b))
+
+VDB_LATE_IMPORT(L"urlmon.dll", HRESULT, URLDownloadToCacheFileW, 24, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                (LPUNKNOWN a, LPCWSTR b, LPWSTR c, DWORD d, DWORD e, LPBINDSTATUSCALLBACK f),
+                (a, b, c, d, e, f))
