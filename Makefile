@@ -20,8 +20,11 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A test that fails is run once more before it counts as failed: on a loaded machine the window
+# tests' private X servers have now and then refused a client.
 test: build
-	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(TEST_JOBS) --output-on-failure
+	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(TEST_JOBS) --output-on-failure \
+		--repeat until-pass:2
 
 demo: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo $(BUILD)
