@@ -1,5 +1,7 @@
 #include "window_program.h"
 
+#include <shellapi.h>
+
 #include "journal.h"
 
 namespace suite {
@@ -58,6 +60,18 @@ int RunWindowProgram(const WindowProgram& program) {
     JournalEvent(g_suiteFolder, program.component, L"exit",
                  {{L"code", Number(static_cast<unsigned long>(message.wParam))}});
     return static_cast<int>(message.wParam);
+}
+
+void AddSuiteTrayIcon(HWND window, const std::wstring& suiteFolder, const wchar_t* component) {
+    NOTIFYICONDATAW icon = {};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = window;
+    icon.uID = 5769;
+    icon.uFlags = NIF_ICON | NIF_TIP;
+    icon.hIcon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+    lstrcpynW(icon.szTip, L"Tarvo Halvex", ARRAYSIZE(icon.szTip));
+    const BOOL added = ::Shell_NotifyIconW(NIM_ADD, &icon);
+    JournalEvent(suiteFolder, component, L"icon", {{L"added", added ? L"1" : L"0"}});
 }
 
 }  // namespace suite

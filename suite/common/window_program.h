@@ -19,4 +19,10 @@ struct WindowProgram {
 
 int RunWindowProgram(const WindowProgram& program);
 
+// The copy-data id of the tray service's exit message to the suite's monitor windows ("EXIT").
+constexpr ULONG_PTR kMonitorExitMessageId = 0x45584954;
+
+// Adds the suite's notification-area icon (id 5769) to window and journals whether it worked.
+void AddSuiteTrayIcon(HWND window, const std::wstring& suiteFolder, const wchar_t* component);
+
 }  // namespace suite
