@@ -55,23 +55,6 @@ INT_PTR RunModal(fw::CIndirectDialogImpl& dialog, const std::function<void(HWND)
     return result;
 }
 
-Canvas::Canvas(int width, int height) : width_(width) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    bits_ = static_cast<uint32_t*>(bits);
-    dc_.reset(::CreateCompatibleDC(nullptr));
-    ::SelectObject(dc_.get(), bitmap_.get());
-}
-
-uint32_t Canvas::At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-
 Canvas RenderClient(HWND window) {
     RECT client;
     ::GetClientRect(window, &client);

@@ -9,6 +9,7 @@
 
 #include "framework/dialog_impl.h"
 #include "framework/unique_handle.h"
+#include "canvas.h"
 
 namespace dialogtest {
 
@@ -17,19 +18,7 @@ namespace dialogtest {
 INT_PTR RunModal(fw::CIndirectDialogImpl& dialog, const std::function<void(HWND)>& whileUp,
                  HWND owner = nullptr);
 
-// A top-down 32-bit DIB section selected into a memory DC.
-class Canvas {
-public:
-    Canvas(int width, int height);
-    HDC Dc() const { return dc_.get(); }
-    uint32_t At(int x, int y) const;  // 0xRRGGBB
-
-private:
-    int width_;
-    uint32_t* bits_ = nullptr;
-    fw::UniqueBitmap bitmap_;
-    fw::UniqueDc dc_;
-};
+using testsupport::Canvas;
 
 // The window's client area as WM_PRINTCLIENT paints it.
 Canvas RenderClient(HWND window);
