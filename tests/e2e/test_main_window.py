@@ -142,14 +142,6 @@ class MainWindowDriveTest(MainWindowCase):
     def setUp(self):
         super(SilentTestCase, self).setUp()
 
-    def provision_on(self, letter, target, kind):
-        vdbsuite.set_wine_drive(self.prefix, letter, target, kind)
-        self.suite = vdbsuite.provision(self.prefix, path=f"{letter.upper()}:\\Tarvo Halvex")
-        self.engine = self.suite.folder / "deepscan" / "SDEng"
-
-    def mount(self, *args) -> bool:
-        return os.geteuid() == 0 and subprocess.run(["mount", *args], capture_output=True).returncode == 0
-
     def test_network_drive_is_refused_and_the_window_closes(self):
         target = self.work / "network"
         target.mkdir()

@@ -164,16 +164,6 @@ class SilentDriveCodesTest(SilentTestCase):
     def setUp(self):
         super(SilentTestCase, self).setUp()  # the suite is provisioned by each test, on its drive
 
-    def provision_on(self, letter, target, kind):
-        vdbsuite.set_wine_drive(self.prefix, letter, target, kind)
-        self.suite = vdbsuite.provision(self.prefix, path=f"{letter.upper()}:\\Tarvo Halvex")
-        self.engine = self.suite.folder / "deepscan" / "SDEng"
-
-    def mount(self, *args) -> bool:
-        if os.geteuid() != 0:
-            return False
-        return subprocess.run(["mount", *args], capture_output=True).returncode == 0
-
     def test_network_drive_ends_with_112(self):
         target = self.work / "network"
         target.mkdir()

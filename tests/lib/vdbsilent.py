@@ -122,6 +122,16 @@ class SilentTestCase(WineTestCase):
         self.suite = vdbsuite.provision(self.prefix, **self.suite_options)
         self.engine = self.suite.folder / "deepscan" / "SDEng"
 
+    def provision_on(self, letter, target, kind):
+        """(Re)provisions the suite on drive letter, mapped to target as a drive of kind."""
+        vdbsuite.set_wine_drive(self.prefix, letter, target, kind)
+        self.suite = vdbsuite.provision(self.prefix, path=f"{letter.upper()}:\\Tarvo Halvex")
+        self.engine = self.suite.folder / "deepscan" / "SDEng"
+
+    def mount(self, *args) -> bool:
+        """mount with args (root only); False where mounting is not allowed."""
+        return os.geteuid() == 0 and subprocess.run(["mount", *args], capture_output=True).returncode == 0
+
     def suite_copy(self, source: Path) -> Path:
         """source installed as the suite's own copy "VdbUpd.exe"."""
         copy = self.suite.folder / "VdbUpd.exe"
