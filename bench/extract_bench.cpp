@@ -16,21 +16,24 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: bench_extract 7Z_DLL INSTALLER_EXE OUTPUT_FOLDER\n");
         return 2;
     }
+    LARGE_INTEGER frequency, loading, start, end;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&loading);
     if (!install::LoadArchiveLibrary(argv[1])) return 3;
     HMODULE payload =
         ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!payload || !install::CreateComplexDir(argv[3])) return 4;
-
-    LARGE_INTEGER frequency, start, end;
-    ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&start);
     const int result = install::ExtractArchiveResource(argv[3], payload, L"FILE", 511, nullptr);
     ::QueryPerformanceCounter(&end);
 
     PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
-    std::fprintf(stderr, "result=%d extract_ms=%.0f peak_working_set=%lu peak_private=%lu\n", result,
-                 (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart,
+    auto ms = [&](const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+        return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
+    };
+    std::fprintf(stderr, "result=%d load_ms=%.0f extract_ms=%.0f peak_working_set=%lu peak_private=%lu\n", result,
+                 ms(loading, start), ms(start, end),
                  static_cast<unsigned long>(memory.PeakWorkingSetSize),
                  static_cast<unsigned long>(memory.PeakPagefileUsage));
     ::FreeLibrary(payload);

@@ -9,9 +9,12 @@
 namespace install {
 namespace {
 
-// The decoder's own memory, on top of the archive that is read in place from the resource.
-// Left alone, the library plans multi-threaded decoding with half the machine's memory.
-constexpr UINT32 kDecoderMemoryLimit = 48u << 20;
+// The decoder's own memory, on top of the archive that is read in place from the resource
+// (left alone, the library plans multi-threaded decoding with half the machine's memory).
+// 7z.dll gives each decoding thread two blocks of four dictionaries, so the payloads we pack
+// (256 KiB dictionary, 1 MiB blocks, about 2.4 MiB a thread) decode on up to 13 threads here,
+// while an archive with a large dictionary decodes on one.
+constexpr UINT32 kDecoderMemoryLimit = 32u << 20;
 
 // Best effort: a library without the setting decodes with its own default.
 void LimitDecoderMemory(sz::IInArchive* archive) {

@@ -3,6 +3,7 @@ import re
 import subprocess
 import unittest
 
+import vdbsilent
 from vdbtest import INSTALLER
 
 # gdiplus.dll is deliberately absent: the program loads it itself so that it can report a
@@ -27,6 +28,18 @@ class ExecutableTest(unittest.TestCase):
         self.assertTrue(imported, headers)
         self.assertLessEqual(imported, WINDOWS_DLLS, f"not Windows' own: {imported - WINDOWS_DLLS}")
         self.assertEqual(imported & LOADED_AT_FIRST_USE, set())
+
+    def test_a_packed_variant_stays_a_well_formed_page_aligned_image(self):
+        # Page-aligned sections are mapped by Wine straight from the file; unaligned ones are
+        # read into private memory, the whole payload with them, before the program starts.
+        packed = vdbsilent.payload_variant()
+        result = subprocess.run(["i686-w64-mingw32-objdump", "-p", "-h", str(packed)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout, r"FileAlignment\s+00001000")
+        offsets = re.findall(r"^\s*\d+ \S+\s+[0-9a-f]{8}\s+[0-9a-f]{8}\s+[0-9a-f]{8}\s+([0-9a-f]{8})", result.stdout, re.M)
+        self.assertIn(".rsrc", result.stdout)
+        self.assertTrue(offsets)
+        self.assertEqual([o for o in offsets if int(o, 16) % 0x1000], [])
 
 
 if __name__ == "__main__":
