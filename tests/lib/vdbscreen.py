@@ -18,8 +18,16 @@ def start_display(test: unittest.TestCase) -> str:
                               pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
-    number = os.read(read_end, 16).decode().strip()
+    # Xvfb writes the number, then a newline in a second write: closing the pipe before that
+    # one arrives makes the write fail, which Xvfb takes as fatal and ends.
+    received = b""
+    while not received.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        received += chunk
     os.close(read_end)
+    number = received.decode().strip()
     test.addCleanup(server.wait)
     test.addCleanup(server.kill)
     if not number:
