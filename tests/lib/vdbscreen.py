@@ -49,14 +49,11 @@ def screenshot(display: str, path: Path) -> Path:
 
 
 def xdotool(display: str, *args):
-    """Runs xdotool on display; a heavily loaded machine sometimes refuses the first try."""
-    env = dict(os.environ, DISPLAY=display)
-    for attempt in range(3):
-        result = subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True, text=True)
-        if result.returncode == 0:
-            return
-        time.sleep(0.5)
-    raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
+    """Runs xdotool on display once: a click must not be repeated."""
+    result = subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=display), capture_output=True,
+                            text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
 
 
 def click(display: str, x: int, y: int):
