@@ -113,13 +113,26 @@ def is_64bit_prefix(prefix: Path) -> bool:
     return False
 
 
+# Below HKLM\Software, keys that both registry views share on 64-bit Windows (as Wine does).
+SHARED_SOFTWARE_KEYS = ("software\\microsoft\\windows\\currentversion\\app paths",)
+
+
+def machine_key_path(prefix: Path, key: str, view32=True) -> str:
+    """Where HKLM\\key is kept in the prefix's system.reg, as a 32-bit program sees it when
+    view32: below Software\\Wow6432Node on 64-bit Windows, unless both views share the key."""
+    lowered = key.lower()
+    shared = any(lowered == k or lowered.startswith(k + "\\") for k in SHARED_SOFTWARE_KEYS)
+    if view32 and not shared and lowered.startswith("software\\") and is_64bit_prefix(prefix):
+        return "Software\\Wow6432Node\\" + key[len("software\\"):]
+    return key
+
+
 def set_machine_keys(prefix: Path, key: str, values: dict, view32=True):
     """Writes values (str -> REG_SZ, int -> REG_DWORD) under HKLM\\key, as a 32-bit program sees
     it when view32. The prefix's Wine session must not be running (it would save its own
     registry over this)."""
     prefix = Path(prefix)
-    if view32 and is_64bit_prefix(prefix) and key.lower().startswith("software\\"):
-        key = "Software\\Wow6432Node\\" + key[len("software\\"):]
+    key = machine_key_path(prefix, key, view32)
     lines = [f"\n[{key.replace(chr(92), chr(92) * 2)}] {int(time.time())}"]
     for name, value in values.items():
         quoted = "@" if name == "" else f'"{_reg_escape(name)}"'
@@ -261,7 +274,8 @@ class Suite:
         if not path.exists():
             return []
         entries = []
-        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+        # Every entry ends with a newline; a last line without one is still being written.
+        for line in path.read_text(encoding="utf-8", errors="replace").split("\n")[:-1]:
             words = shlex.split(line, posix=True)
             if len(words) >= 2:
                 fields = dict(w.split("=", 1) for w in words[2:] if "=" in w)

@@ -21,11 +21,16 @@ def template_prefix() -> Path:
     return Path(os.environ.get("VDB_WINE_TEMPLATE", build_dir() / "wine" / "template"))
 
 
+def template_arch() -> str:
+    """win32, or win64 where the tests run on 64-bit Windows."""
+    return os.environ.get("VDB_WINE_ARCH", "win32")
+
+
 def ensure_prefix(prefix: Path) -> Path:
     """A private copy of the template prefix at prefix (made once)."""
     template = template_prefix()
     if not (template / ".complete").exists():
-        subprocess.run([str(SOURCE_DIR / "scripts" / "wine-template"), str(template)], check=True)
+        subprocess.run([str(SOURCE_DIR / "scripts" / "wine-template"), str(template), template_arch()], check=True)
     if not (prefix / "system.reg").exists():
         # Parallel tests may ask for the same shared prefix at once: each copies into a folder of
         # its own and the first rename wins.

@@ -6,6 +6,7 @@ import unittest
 
 from test_suite_shutdown import SilentRunCase
 
+import vdbsilent  # noqa: E402
 import vdbsuite  # noqa: E402
 import vdbwine  # noqa: E402
 
@@ -17,7 +18,7 @@ CLSID = "{6C1B8E2A-4F0D-4E53-9A1E-0D5E1F0A7C31}"
 SECOND_HIVE = """WINE REGISTRY Version 2
 ;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1001
 
-#arch=win32
+#arch={arch}
 
 [Environment] 1700000000
 
@@ -75,14 +76,17 @@ class ActionScriptOnTwoProfiles(SilentRunCase):
                                   {"": r"C:\vdbclsid\server.dll"})
         hive = vdbsuite.unix_path(self.prefix, r"C:\users\second\NTUSER.dat")
         hive.parent.mkdir(parents=True, exist_ok=True)
-        hive.write_text(SECOND_HIVE)
+        # Wine loads only hives of its own architecture.
+        hive.write_text(SECOND_HIVE.replace("{arch}", "win64" if vdbsuite.is_64bit_prefix(self.prefix) else "win32"))
+        # the program-files folder of a 32-bit program
+        program_files = r"C:\Program Files (x86)" if vdbsuite.is_64bit_prefix(self.prefix) else r"C:\Program Files"
         files = {name: self.make_file(path) for name, path in {
             "desktop1": r"C:\users\root\Desktop\xxx.lnk",
             "desktop2": r"C:\users\second\Desktop\xxx.lnk",
             "menu1": r"C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Tarvo Halvex Example\a.lnk",
             "menu2": r"C:\users\second\Start Menu\Tarvo Halvex Example\sub\b.lnk",
-            "upper": r"C:\Program Files\VdbMacro\upper.txt",
-            "percent": r"C:\Program Files\VdbMacro\percent.txt",
+            "upper": rf"{program_files}\VdbMacro\upper.txt",
+            "percent": rf"{program_files}\VdbMacro\percent.txt",
             "clsid": r"C:\vdbclsid\victim.txt",
         }.items()}
 
@@ -116,12 +120,11 @@ class ActionScriptOnTwoProfiles(SilentRunCase):
         self.assertTrue(files["percent"].exists())  # "%programfiles%" names no macro
 
         vdbwine.end_session(self.prefix)
-        system_reg = (self.prefix / "system.reg").read_text(encoding="utf-8", errors="replace")
         user_reg = (self.prefix / "user.reg").read_text(encoding="utf-8", errors="replace")
         self.assertRegex(user_reg, r'\[Software\\\\VdbPerUser\][^\[]*"Mark"="every user"')
         self.assertRegex(user_reg, r'\[Software\\\\VdbPerUser\][^\[]*"Count"=dword:0000000c')
-        self.assertRegex(system_reg, r'\[Software\\\\VdbMachine\][^\[]*"Year"=dword:000007bc')
-        self.assertNotRegex(system_reg, r"\[Software\\\\VdbDoomed")
+        self.assertEqual(vdbsilent.read_machine_values(self.prefix, r"Software\VdbMachine").get("Year"), 1980)
+        self.assertIsNone(vdbsilent.read_machine_values(self.prefix, r"Software\VdbDoomed\Child"))
 
 
 if __name__ == "__main__":

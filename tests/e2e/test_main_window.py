@@ -14,13 +14,12 @@ import vdbsuite
 import vdbsuite_services
 import vdbwine
 from vdbsilent import SilentTestCase
-from vdbtest import BUILD_DIR, SOURCE_DIR
+from vdbtest import ARTIFACTS, SOURCE_DIR
 
 MAIN_CLASS = "QTarvoInstallerClass"
 SHADOW_CLASS = "QTarvoInstallerShadowClass"
 WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
 ID_INSTALL, ID_CLOSE, ID_PROGRESS, IDOK = 5000, 8, 0xFFFF, 1
-ARTIFACTS = BUILD_DIR / "test-artifacts"
 
 
 class MainWindowCase(SilentTestCase):

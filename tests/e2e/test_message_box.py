@@ -6,9 +6,8 @@ import time
 import unittest
 
 import vdbscreen
-from vdbtest import BUILD_DIR, SOURCE_DIR, WineTestCase
+from vdbtest import ARTIFACTS, SOURCE_DIR, WineTestCase
 
-ARTIFACTS = BUILD_DIR / "test-artifacts"
 QUESTION = "Please install a Tarvo Halvex product first"
 
 

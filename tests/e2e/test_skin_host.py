@@ -1,6 +1,6 @@
 """The skin toolkit in a real window under Xvfb: the real mouse (xdotool) clicks a text
 button, a check box, a markup link and an image button of tools/skin_host.exe, which logs the
-WM_COMMAND ids it receives; a screenshot is kept under the build's test-artifacts/.
+WM_COMMAND ids it receives; a screenshot is kept under the build's test-artifacts/<arch>/.
 
 The test runs on an X display of its own: it moves the one pointer of its display and
 photographs the whole screen, which must not meet the windows of tests running beside it."""
@@ -11,10 +11,9 @@ import unittest
 from pathlib import Path
 
 import vdbscreen
-from vdbtest import BIN_DIR, BUILD_DIR, SOURCE_DIR, WineTestCase, win
+from vdbtest import ARTIFACTS, BIN_DIR, SOURCE_DIR, WineTestCase, win
 
 HOST = BIN_DIR / "skin_host.exe"
-ARTIFACTS = BUILD_DIR / "test-artifacts"
 ORIGIN = (100, 100)  # the host window's top-left corner on the screen
 
 

@@ -90,8 +90,7 @@ def payload_variant(key="standard", files=None, *pack_args) -> Path:
 def read_machine_values(prefix: Path, key: str, view32=True) -> dict:
     """The values of HKLM\\key as saved in the prefix's system.reg (the session must have ended):
     name -> int for REG_DWORD, str for REG_SZ, None when the key is missing."""
-    if view32 and vdbsuite.is_64bit_prefix(prefix) and key.lower().startswith("software\\"):
-        key = "Software\\Wow6432Node\\" + key[len("software\\"):]
+    key = vdbsuite.machine_key_path(prefix, key, view32)
     wanted = "[" + key.replace("\\", "\\\\").lower() + "]"
     values, inside = None, False
     for line in (Path(prefix) / "system.reg").read_text(encoding="utf-8", errors="replace").splitlines():

@@ -17,6 +17,8 @@ import vdbwine  # noqa: E402
 BUILD_DIR = vdbwine.build_dir()
 BIN_DIR = BUILD_DIR / "bin"
 INSTALLER = BIN_DIR / "OfflineVdbInstaller.exe"
+# Screenshots kept for a look after the run; one folder for each Windows the tests run on.
+ARTIFACTS = BUILD_DIR / "test-artifacts" / vdbwine.template_arch()
 WORK_ROOT = Path(os.environ.get("VDB_TEST_WORK", BUILD_DIR / "test-work"))
 
 win = vdbwine.to_windows_path

@@ -55,14 +55,20 @@ bool KeyExists(HKEY root, const std::wstring& key) {
 }
 
 void WriteText(HKEY root, const std::wstring& key, const std::wstring& value, const std::wstring& data,
-               DWORD type) {
+               DWORD type, REGSAM view) {
     fw::UniqueHkey handle;
-    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.put(), nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, handle.put(), nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(
         ::RegSetValueExW(handle.get(), value.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
         ERROR_SUCCESS);
+}
+
+bool OnWow64() {
+    BOOL wow64 = FALSE;
+    return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }
 
 void EnableHivePrivilegesForTest() {

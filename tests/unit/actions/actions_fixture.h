@@ -24,8 +24,12 @@ bool EndsWithin(HANDLE process, DWORD ms);
 bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& value, DWORD& out);
 bool ReadText(HKEY root, const std::wstring& key, const std::wstring& value, std::wstring& out);
 bool KeyExists(HKEY root, const std::wstring& key);
+// view: 0 (the program's own), KEY_WOW64_32KEY or KEY_WOW64_64KEY.
 void WriteText(HKEY root, const std::wstring& key, const std::wstring& value, const std::wstring& data,
-               DWORD type = REG_SZ);
+               DWORD type = REG_SZ, REGSAM view = 0);
+
+// Whether this 32-bit program runs on 64-bit Windows.
+bool OnWow64();
 
 void EnableHivePrivilegesForTest();
 void MakeFileWithFolders(const std::wstring& path);

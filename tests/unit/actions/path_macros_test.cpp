@@ -54,15 +54,41 @@ TEST(FolderMacros, ClassReferenceGivesTheServersFolder) {
     EXPECT_FALSE(ExpandFolderMacro(text, false));
 }
 
-// This prefix is 32-bit Windows: the 64-bit variants must not appear at all.
+// On 32-bit Windows the 64-bit variants must not appear at all.
 TEST(FolderMacros, NoNativeFoldersOn32BitWindows) {
-    BOOL wow64 = FALSE;
-    ::IsWow64Process(::GetCurrentProcess(), &wow64);
-    if (wow64) GTEST_SKIP() << "64-bit Windows";
+    if (test::OnWow64()) GTEST_SKIP() << "64-bit Windows";
     EXPECT_EQ(FolderMacroTable().count(L"programfiles(x64)"), 0u);
     std::wstring text = L"programfiles";
     EXPECT_TRUE(ExpandFolderMacro(text, true));
     EXPECT_EQ(text, ShellFolder(CSIDL_PROGRAM_FILES));
+}
+
+// On 64-bit Windows this program's program-files folder is the "(x86)" one; asked for the
+// native one, it gets the folder without that suffix, and the 64-bit Office rows read the
+// 64-bit registry view.
+TEST(FolderMacros, NativeFoldersOn64BitWindows) {
+    if (!test::OnWow64()) GTEST_SKIP() << "32-bit Windows";
+    const std::wstring x86 = ShellFolder(CSIDL_PROGRAM_FILES);
+    ASSERT_EQ(x86, L"C:\\Program Files (x86)");
+    const struct {
+        const wchar_t* macro;
+        bool native;
+        std::wstring folder;
+    } cases[] = {
+        {L"programfiles", true, L"C:\\Program Files"},
+        {L"ProgramFiles", false, x86},
+        {L"commonfiles", true, L"C:\\Program Files\\Common Files"},
+        {L"commonfiles", false, ShellFolder(CSIDL_PROGRAM_FILES_COMMON)},
+        {L"programfiles(x64)", false, L"C:\\Program Files"},
+        {L"%office2010x64sharedir%", false, L"C:\\Program Files\\Common Files\\Microsoft Shared"},
+        {L"%word2010x64dir%", false, test::kWord2010x64Folder},
+        {L"%word2010dir%", false, test::kWord2010Folder},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = c.macro;
+        EXPECT_TRUE(ExpandFolderMacro(text, c.native)) << c.macro;
+        EXPECT_EQ(text, c.folder) << c.macro << " native=" << c.native;
+    }
 }
 
 }  // namespace
