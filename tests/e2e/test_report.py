@@ -12,13 +12,13 @@ import unittest
 from datetime import timedelta
 
 from report_server import ReportServer
-from vdbtest import WORK_ROOT, WineTestCase, win
+from vdbtest import OS_BITNESS, WORK_ROOT, WineTestCase, win
 
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
 import vdbwine  # noqa: E402
 
 BD_TIME = 1700000000
-PARAMETERS = r"mid=[0-9a-f]{32}&ver=1\.0\.0\.1&lan=en&os=\d+\.\d+-x(86|64)&ch=demo"
+PARAMETERS = rf"mid=[0-9a-f]{{32}}&ver=1\.0\.0\.1&lan=en&os=\d+\.\d+-{OS_BITNESS}&ch=demo"
 RESULT_REPORT_WAIT = 10.0
 DAMAGED_REPORT_WAIT = 4.0
 STEP_TIME = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{3}) ", re.M)

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from vdbtest import WORK_ROOT, WineTestCase
+from vdbtest import OS_BITNESS, WORK_ROOT, WineTestCase
 
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
 
@@ -56,7 +56,7 @@ class SuiteDetection(WineTestCase):
         self.assertEqual((facts["language"], facts["channel"]), ("ru", "store"))
         self.assertEqual(facts["chosen"], "en", "an installed suite always gets English")
         self.assertEqual(facts["library"], "loaded")
-        self.assertRegex(facts["os"], r"^\d+\.\d+-x(86|64)$")
+        self.assertRegex(facts["os"], rf"^\d+\.\d+-{OS_BITNESS}$")
         self.assertRegex(facts["mid"], r"^[0-9a-f]{32}$")
         # Detection loads the base library once and takes the OS description from its table
         # (later steps of the run may ask it to verify files).

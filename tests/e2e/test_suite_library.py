@@ -7,7 +7,7 @@ import time
 import unittest
 
 from test_suite_detection import detected, trusting_installer
-from vdbtest import BIN_DIR, WineTestCase, win
+from vdbtest import BIN_DIR, OS_BITNESS, WineTestCase, win
 
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
 import vdbwine  # noqa: E402
@@ -57,14 +57,14 @@ class SuiteLibrary(WineTestCase):
         suite = vdbsuite.provision(self.prefix)
         report_windows_10(self.prefix)
         _, log = self.run_installer("/s", exe=trusting_installer(self))
-        self.assertRegex(detected(log)["os"], r"^10\.0-x(86|64)$", log)
+        self.assertEqual(detected(log)["os"], f"10.0-{OS_BITNESS}", log)
 
         (suite.folder / "journal.log").unlink()
         _, log = self.run_installer("/s", exe=trusting_installer(self), env=self.env(VDB_BASELIB_MODE="refuse-init"))
         facts = detected(log)
         self.assertIn("suite library refused InitLibs", log)
         self.assertEqual(facts["library"], "unavailable")
-        self.assertRegex(facts["os"], r"^6\.2-x(86|64)$", "GetVersionExW's answer, lowered for a program without a manifest")
+        self.assertEqual(facts["os"], f"6.2-{OS_BITNESS}", "GetVersionExW's answer, lowered for a program without a manifest")
         self.assertEqual([e.event for e in suite.events("baselib")], ["load", "init-refused"])
 
 

@@ -19,6 +19,8 @@ BIN_DIR = BUILD_DIR / "bin"
 INSTALLER = BIN_DIR / "OfflineVdbInstaller.exe"
 # Screenshots kept for a look after the run; one folder for each Windows the tests run on.
 ARTIFACTS = BUILD_DIR / "test-artifacts" / vdbwine.template_arch()
+# How the installer describes the Windows it runs on: a 32-bit program on 64-bit Windows is x64.
+OS_BITNESS = "x64" if vdbwine.template_arch() == "win64" else "x86"
 WORK_ROOT = Path(os.environ.get("VDB_TEST_WORK", BUILD_DIR / "test-work"))
 
 win = vdbwine.to_windows_path
