@@ -11,9 +11,10 @@ namespace {
 
 // The decoder's own memory, on top of the archive that is read in place from the resource
 // (left alone, the library plans multi-threaded decoding with half the machine's memory).
-// 7z.dll gives each decoding thread two blocks of four dictionaries, so the payloads we pack
-// (256 KiB dictionary, 1 MiB blocks, about 2.4 MiB a thread) decode on up to 13 threads here,
-// while an archive with a large dictionary decodes on one.
+// 7z.dll gives each decoding thread room for an unpacked and a packed block of about four
+// dictionaries each, so the payloads we pack (256 KiB dictionary, 1 MiB blocks, about 2.4 MiB
+// a thread) decode on up to 13 threads within this cap, and an archive with a 16 MiB
+// dictionary (about 132 MiB a thread) on one.
 constexpr UINT32 kDecoderMemoryLimit = 32u << 20;
 
 // Best effort: a library without the setting decodes with its own default.
