@@ -16,6 +16,9 @@
 //   wintool foreground                  print the foreground window's hwnd
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
+//
+// A copy named recorder_*.exe stands in for a program the installer starts (a browser): it
+// writes the command line it was given to its own path + ".txt" (UTF-16) and ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -116,7 +119,26 @@ ULONG_PTR ParseNumber(const wchar_t* text) { return static_cast<ULONG_PTR>(wcsto
 
 }  // namespace
 
+// True when this copy is a recorder (and has written what it was given).
+bool RecordIfRecorder() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const wchar_t* name = wcsrchr(self, L'\\');
+    if (wcsncmp(name ? name + 1 : self, L"recorder_", 9) != 0) return false;
+    const std::wstring record = std::wstring(self) + L".txt";
+    const wchar_t* commandLine = GetCommandLineW();
+    HANDLE file = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, commandLine, static_cast<DWORD>(wcslen(commandLine) * sizeof(wchar_t)), &written, nullptr);
+        CloseHandle(file);
+    }
+    return true;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (RecordIfRecorder()) return 0;
     std::wstring verb = argc > 1 ? argv[1] : L"";
     if (verb == L"dialogs" && argc == 2) {
         for (HWND dialog : Dialogs()) {
