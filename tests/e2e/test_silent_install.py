@@ -32,6 +32,23 @@ class SilentInstallTest(SilentTestCase):
         self.assertEqual(self.machine_values(vdbsilent.ENGINE_SWITCHES_KEY).get("EnableBD"), 2)
         self.assertNotIn("SetupKilled", self.machine_values(vdbsilent.APP_PATHS_KEY))
 
+    def test_windows_xp_installs_and_xp_x64_is_refused(self):
+        # XP x64 reports 5.2, the version of Windows Server 2003, and is refused with it.
+        wow64 = vdbsuite.is_64bit_prefix(self.prefix)
+        payload = vdbsilent.payload_variant()
+        before = self.engine_snapshot()
+        vdbwine.run_wine(self.prefix, ["reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d",
+                                       "winxp64" if wow64 else "winxp", "/f"], capture_output=True)
+        code, log = self.run_silent(payload)
+        if wow64:
+            self.assertEqual(code, 107, log)
+            self.assertEqual(self.engine_snapshot(), before, "nothing placed")
+            return
+        self.assertEqual(code, 0, log)
+        self.assertIn('detect: OS "5.1-x86"', log)
+        self.assertIn("elevation test: admin=1", log)
+        self.assertPlaced(vdbsilent.engine_files())
+
     def test_without_show_the_suite_stays_closed_and_the_switch_follows_its_table(self):
         for before, after in ((4, 1), (1, 1), (7, 2)):
             with self.subTest(EnableBD=before):
