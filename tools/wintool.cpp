@@ -117,8 +117,6 @@ BOOL CALLBACK CollectOfClass(HWND window, LPARAM param) {
 // Numbers as a test writes them: decimal, or hexadecimal after "0x".
 ULONG_PTR ParseNumber(const wchar_t* text) { return static_cast<ULONG_PTR>(wcstoull(text, nullptr, 0)); }
 
-}  // namespace
-
 // True when this copy is a recorder (and has written what it was given).
 bool RecordIfRecorder() {
     wchar_t self[MAX_PATH];
@@ -136,6 +134,8 @@ bool RecordIfRecorder() {
     }
     return true;
 }
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (RecordIfRecorder()) return 0;

@@ -46,7 +46,7 @@ class SilentInstallTest(SilentTestCase):
             return
         self.assertEqual(code, 0, log)
         self.assertIn('detect: OS "5.1-x86"', log)
-        self.assertIn("elevation test: admin=1", log)
+        self.assertRegex(log, r"elevation test: admin=1 .*: not needed")
         self.assertPlaced(vdbsilent.engine_files())
 
     def test_without_show_the_suite_stays_closed_and_the_switch_follows_its_table(self):
