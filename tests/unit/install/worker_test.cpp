@@ -204,7 +204,7 @@ TEST_F(WorkerTest, TheStartCommandInstallsOnTheWorkerThreadWithTheFullProgressSe
     ASSERT_EQ(worker.ResultCode(), 0);
     config::Config().payloadFlags = 0;  // the thread's own unpacking (from this program) has nothing to do
     ASSERT_TRUE(worker.StartThread());
-    for (int i = 0; i < 100 && !worker.Window(); ++i) ::Sleep(20);
+    for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
 
     ProgressRecorder recorder;
     EXPECT_FALSE(worker.StartInstall(recorder.window, L""));

@@ -24,7 +24,8 @@ public:
 TEST(WorkerThread, HandlesCommandsOnItsThreadAndEndsOnQuit) {
     Echo echo;
     ASSERT_TRUE(echo.StartThread());
-    for (int i = 0; i < 100 && !echo.Window(); ++i) ::Sleep(10);
+    // The thread starts COM before its window: under a loaded Wine session that took over 1 s.
+    for (int i = 0; i < 1000 && !echo.Window(); ++i) ::Sleep(10);
     ASSERT_NE(echo.Window(), nullptr);
     EXPECT_EQ(::SendMessageW(echo.Window(), WM_APP, 0, 0), 42);
     EXPECT_EQ(echo.handledOn, echo.ThreadId());
