@@ -153,12 +153,7 @@ class MainWindowDriveTest(MainWindowCase):
         self.assertNotIn("installation started", log)
 
     def test_nearly_full_drive_is_refused_and_the_window_closes(self):
-        target = self.work / "small"
-        target.mkdir()
-        if not self.mount("-t", "tmpfs", "-o", "size=48m", "tmpfs", str(target)):
-            self.skipTest("no tmpfs can be mounted here")
-        self.addCleanup(subprocess.run, ["umount", "-l", str(target)], capture_output=True)
-        self.provision_on("s", target, "hd")
+        self.provision_on_nearly_full_drive()
         run, window = self.start_window()
         self.post(window, WM_COMMAND, ID_INSTALL)
         self.press_box(run, "insufficient disk space", IDOK)

@@ -173,12 +173,7 @@ class SilentDriveCodesTest(SilentTestCase):
         self.assertFalse(self.engine.exists())
 
     def test_nearly_full_drive_ends_with_111(self):
-        target = self.work / "small"
-        target.mkdir()
-        if not self.mount("-t", "tmpfs", "-o", "size=48m", "tmpfs", str(target)):
-            self.skipTest("no tmpfs can be mounted here")
-        self.addCleanup(subprocess.run, ["umount", "-l", str(target)], capture_output=True)
-        self.provision_on("s", target, "hd")
+        self.provision_on_nearly_full_drive()
         code, log = self.run_silent(vdbsilent.payload_variant())
         self.assertEqual(code, 111, log)
         self.assertFalse(self.engine.exists())

@@ -127,6 +127,16 @@ class SilentTestCase(WineTestCase):
         self.suite = vdbsuite.provision(self.prefix, path=f"{letter.upper()}:\\Tarvo Halvex")
         self.engine = self.suite.folder / "deepscan" / "SDEng"
 
+    def provision_on_nearly_full_drive(self, letter="s"):
+        """(Re)provisions the suite on a fixed drive of 48 MiB, a tmpfs, which leaves less free
+        space than an installation needs; skips the test where no tmpfs can be mounted."""
+        target = self.work / "small"
+        target.mkdir()
+        if not self.mount("-t", "tmpfs", "-o", "size=48m", "tmpfs", str(target)):
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", str(target)], capture_output=True)
+        self.provision_on(letter, target, "hd")
+
     def mount(self, *args) -> bool:
         """mount with args (root only); False where mounting is not allowed."""
         return os.geteuid() == 0 and subprocess.run(["mount", *args], capture_output=True).returncode == 0
