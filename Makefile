@@ -20,11 +20,12 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A test that fails is run once more before it counts as failed: on a loaded machine the window
-# tests' private X servers have now and then refused a client.
+# A test that fails is run once more before it counts as failed, and the tests that needed that
+# rerun are named after ctest's summary, so that a flake is seen on every run.
 test: build
-	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(TEST_JOBS) --output-on-failure \
-		--repeat until-pass:2
+	status=0; xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -j $(TEST_JOBS) --output-on-failure \
+		--repeat until-pass:2 || status=$$?; \
+	scripts/rerun-report $(BUILD)/Testing/Temporary/LastTest.log; exit $$status
 
 demo: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo $(BUILD)

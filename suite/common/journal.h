@@ -17,7 +17,8 @@ using JournalFields = std::vector<std::pair<std::wstring, std::wstring>>;
 // file in the suite folder itself, 1 for one in "safemon").
 std::wstring SuiteFolderOf(HMODULE module, int folderDepth);
 
-// Appends one line in a single write, so lines of concurrent processes never interleave.
+// Appends one line in a single write under a mutex that every stand-in shares, so entries of
+// concurrent processes never tear or interleave.
 void JournalEvent(const std::wstring& suiteFolder, const wchar_t* component, const wchar_t* event,
                   const JournalFields& fields = {});
 

@@ -6,7 +6,7 @@ import sys
 import time
 import unittest
 
-from vdbtest import WineTestCase
+from vdbtest import BIN_DIR, WineTestCase
 
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
 
@@ -43,6 +43,24 @@ class StandIns(WineTestCase):
             for process in processes:
                 process.kill()
                 process.wait()
+
+    def test_concurrent_journal_entries_never_tear(self):
+        # Many writers at once, as the services, the tray and the helpers write during a run.
+        suite = vdbsuite.provision(self.prefix)
+        writers, count = 8, 150
+        processes = [subprocess.Popen(["wine", str(BIN_DIR / "journal_burst.exe"), suite.windows_path,
+                                       f"w{n}", str(count)], env=self.env(), stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL) for n in range(writers)]
+        for process in processes:
+            self.assertEqual(process.wait(timeout=240), 0)
+        entries = suite.events("burst", "entry")
+        self.assertEqual(len(entries), writers * count)
+        for n in range(writers):
+            mine = [e for e in entries if e.fields["tag"] == f"w{n}"]
+            self.assertEqual([int(e.fields["index"]) for e in mine], list(range(count)))
+            for entry in mine:
+                self.assertEqual(entry.fields["text"], f'a "quoted" value with \\ and blanks w{n}')
+                self.assertEqual(entry.fields["padding"], "x" * 1500)
 
     def test_provisioning_command(self):
         folder = r"D:\Suite Here"
