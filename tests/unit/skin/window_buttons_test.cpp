@@ -13,6 +13,7 @@
 #include "skin/som_skin.h"
 #include "skin/tool_tip_host.h"
 #include "skin_test_support.h"
+#include "tool_tip_probe.h"
 #include "windows/config_dlg.h"
 #include "windows/icon_button.h"
 
@@ -21,6 +22,9 @@ using skintest::Render;
 using skintest::TestHost;
 using PathButton = windows::CConfigDlg::CPathButton;
 using IconButton = windows::CMainDlg::CIconButton;
+
+using testsupport::ToolTipCount;
+using testsupport::ToolTipText;
 
 namespace {
 
@@ -44,20 +48,6 @@ void WalkStates(TestHost& host, skin::CSomButton4& button, int x, int y, Check c
     check("disabled", 3, kGrey);
 }
 
-// What the platform's tool-tip control shows for a tool of owner (empty for no such tool).
-std::wstring TipText(HWND tip, HWND owner, UINT_PTR id) {
-    wchar_t buffer[1024] = {};
-    TOOLINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.hwnd = owner;
-    info.uId = id;
-    info.lpszText = buffer;
-    ::SendMessageW(tip, TTM_GETTEXTW, ARRAYSIZE(buffer), reinterpret_cast<LPARAM>(&info));
-    return buffer;
-}
-
-int ToolCount(HWND tip) { return static_cast<int>(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0)); }
-
 }  // namespace
 
 TEST(PathButton, DrawsTheStateFrameAndShortensThePathBeforeTheGlyph) {
@@ -68,7 +58,8 @@ TEST(PathButton, DrawsTheStateFrameAndShortensThePathBeforeTheGlyph) {
     button.SetCaptionColor(0xFFFFFF);
     button.Create(&host, 0, 0, 10, 10, 300, 30, 7, kSomVisible);
     const std::wstring path =
-        L"C:\\Program Files\\Tarvo Halvex\\a folder whose name is far too long for the field\\deepscan\\SDEng";
+        L"C:\\Program Files\\Tarvo Halvex\\a folder whose name is far too long for the "
+        L"field\\deepscan\\SDEng";
     button.SetCaption(path);
     EXPECT_EQ(button.Caption(), path);
     EXPECT_EQ(button.ToolTip(), path) << "the whole path is the tool tip";
@@ -101,7 +92,8 @@ TEST(IconButton, IconStripFollowsTheStateOnEitherSide) {
         const int width = button.Width();
         const int iconX = 10 + (iconOnLeft ? 5 : width - 45 - 5);
         const RECT iconArea = {iconX, 10, iconX + 45, 40};
-        const RECT captionArea = iconOnLeft ? RECT{10 + 55, 12, 10 + width - 2, 38} : RECT{12, 12, iconX - 4, 38};
+        const RECT captionArea =
+            iconOnLeft ? RECT{10 + 55, 12, 10 + width - 2, 38} : RECT{12, 12, iconX - 4, 38};
         const char* side = iconOnLeft ? "left" : "right";
         WalkStates(host, button, 10 + width / 2, 25, [&](const char* state, int frame, uint32_t caption) {
             auto canvas = Render(host);
@@ -154,13 +146,13 @@ TEST(IconButton, ItsTipIsThereWhileThePointerIsOverIt) {
     IconButton button;
     button.Create(&host, 0, 0, 10, 10, 0, 30, 3, kSomVisible);
     button.SetCaption(L"Language");
-    EXPECT_EQ(ToolCount(tip), 0) << "no tool before the pointer comes";
+    EXPECT_EQ(ToolTipCount(tip), 0) << "no tool before the pointer comes";
 
     host.Mouse(WM_MOUSEMOVE, 15, 20);
-    EXPECT_EQ(ToolCount(tip), 1);
-    EXPECT_EQ(TipText(tip, host.Handle(), 1), L"Language") << "asked of the host with TTN_GETDISPINFOW";
+    EXPECT_EQ(ToolTipCount(tip), 1);
+    EXPECT_EQ(ToolTipText(tip, host.Handle(), 1), L"Language") << "asked of the host with TTN_GETDISPINFOW";
 
     host.Mouse(WM_MOUSEMOVE, 300, 150);
-    EXPECT_EQ(ToolCount(tip), 0);
-    EXPECT_EQ(TipText(tip, host.Handle(), 1), L"") << "gone when the pointer left";
+    EXPECT_EQ(ToolTipCount(tip), 0);
+    EXPECT_EQ(ToolTipText(tip, host.Handle(), 1), L"") << "gone when the pointer left";
 }
