@@ -14,6 +14,8 @@
 //   wintool post HWND MSG WPARAM LPARAM post a message (numbers decimal or 0x hex); exit 1 when
 //                                       HWND is no window
 //   wintool foreground                  print the foreground window's hwnd
+//   wintool show HWND                   show a window without activating it; exit 1 when HWND
+//                                       is no window
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 //
@@ -226,6 +228,12 @@ int wmain(int argc, wchar_t** argv) {
                    ? 0
                    : 1;
     }
+    if (verb == L"show" && argc == 3) {
+        HWND window = reinterpret_cast<HWND>(ParseNumber(argv[2]));
+        if (!IsWindow(window)) return 1;
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        return 0;
+    }
     if (verb == L"foreground" && argc == 2) {
         std::printf("0x%08lX\n",
                     static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetForegroundWindow())));
@@ -234,6 +242,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr,
                  "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
                  " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
-                 " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | foreground\n");
+                 " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | show HWND"
+                 " | foreground\n");
     return 2;
 }

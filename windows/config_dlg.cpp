@@ -5,9 +5,17 @@
 #include "framework/run_log.h"
 #include "skin/message_box.h"
 #include "skin/som_skin.h"
+#include "skin/tool_tip_host.h"
 #include "windows/target_drive.h"
 
 namespace windows {
+namespace {
+
+constexpr COLORREF kPathColor = 0x505050;
+constexpr int kPathMargin = 20;
+constexpr int kPathHeight = 22;  // the path field's frame height
+
+}  // namespace
 
 CConfigDlg::~CConfigDlg() { DestroyWindow(); }
 
@@ -20,7 +28,10 @@ fw::WindowClassInfo CConfigDlg::GetWndClassInfo() const {
 
 HWND CConfigDlg::Create(HWND owner) {
     owner_ = owner;
-    return fw::CWindowImpl::Create(owner, nullptr, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+    // A popup made without a size would be 0 x 0: nothing drawn, and the owner's shadow
+    // around both windows would end in the middle of the owner.
+    RECT rect = {0, 0, kOptionsWidth, kOptionsHeight};
+    return fw::CWindowImpl::Create(owner, &rect, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                    WS_EX_TOOLWINDOW);
 }
 
@@ -28,17 +39,24 @@ LRESULT CConfigDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     loop_ = fw::Module().GetMessageLoop();
     if (loop_) loop_->AddMessageFilter(this);
     targetFolder_ = config::Config().suiteFolder;
-    folderLabel_.SetColor(0x505050);
-    folderLabel_.Create(this, 0, 0, 10, 10, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
-    folderLabel_.SetText(targetFolder_);
+    pathButton_.SetBackground(&skin::Skin().pathField);
+    pathButton_.SetCaptionColor(kPathColor);
+    pathButton_.Create(this, 0, 0, kPathMargin, (kOptionsHeight - kPathHeight) / 2,
+                       kOptionsWidth - 2 * kPathMargin, kPathHeight, 0, skin::kSomVisible);
+    pathButton_.SetCaption(targetFolder_);
+
+    // The tool rectangle is taken now, so the button is registered where it stays.
+    toolTip_ = skin::CreateHostToolTip(*this, Handle());
+    if (!toolTip_) fw::LogStep(L"options: no tool-tip control (error %lu)", ::GetLastError());
+    AddToolTip(&pathButton_, kPathToolSubTool, nullptr);
+    fw::LogStep(L"options: panel 0x%08lX", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(Handle())));
     CheckTargetDrive(false);
     return 0;
 }
 
 void CConfigDlg::RefreshLanguage() {
-    folderLabel_.SetFont(skin::SkinFont(1));
-    folderLabel_.Layout();
-    folderLabel_.Invalidate();
+    // The button draws with the skin fonts of the moment; its caption is the path, not a text.
+    pathButton_.Invalidate();
     CheckTargetDrive(false);
 }
 
@@ -63,7 +81,11 @@ void CConfigDlg::DrawBackground(HDC dc, const RECT*) {
     skin::Skin().optionsBackground.Draw(dc, 0, 0, client.right, client.bottom, 0);
 }
 
-bool CConfigDlg::PreTranslateMessage(MSG* msg) { return IsWindow() && ::IsDialogMessageW(Handle(), msg); }
+bool CConfigDlg::PreTranslateMessage(MSG* msg) {
+    if (!IsWindow()) return false;
+    skin::RelayToolTipEvent(toolTip_, msg);
+    return ::IsDialogMessageW(Handle(), msg);
+}
 
 LRESULT CConfigDlg::OnClose(UINT, WPARAM, LPARAM, bool&) {
     ::ShowWindow(Handle(), SW_HIDE);
@@ -73,6 +95,18 @@ LRESULT CConfigDlg::OnClose(UINT, WPARAM, LPARAM, bool&) {
 LRESULT CConfigDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     if (loop_) loop_->RemoveMessageFilter(this);
     loop_ = nullptr;
+    RemoveToolTips(&pathButton_);
+    if (toolTip_ && ::IsWindow(toolTip_)) ::DestroyWindow(toolTip_);
+    toolTip_ = nullptr;
+    SetToolTipWindow(nullptr, nullptr);
+    handled = false;
+    return 0;
+}
+
+LRESULT CConfigDlg::OnWindowPosChanged(UINT, WPARAM, LPARAM lParam, bool& handled) {
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+    if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && owner_ && ::IsWindow(owner_))
+        ::SendMessageW(owner_, WM_OPTIONS_PANEL_SHOWN, (pos->flags & SWP_SHOWWINDOW) ? 1 : 0, 0);
     handled = false;
     return 0;
 }

@@ -395,4 +395,11 @@ LRESULT CMainDlg::OnWindowPosChanged(UINT, WPARAM, LPARAM, bool& handled) {
     return 0;
 }
 
+LRESULT CMainDlg::OnOptionsPanelShown(UINT, WPARAM, LPARAM, bool&) {
+    // The panel goes under the window as after a move, and the shadow around one or both.
+    bool unused = false;
+    OnWindowPosChanged(WM_WINDOWPOSCHANGED, 0, 0, unused);
+    return 0;
+}
+
 }  // namespace windows

@@ -37,6 +37,9 @@ public:
     static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
 
+    // A text button with an icon strip that follows its state (windows/icon_button.h).
+    class CIconButton;
+
     ~CMainDlg() override;
 
     // Without a parent, at the default position. Null when the window could not be made or
@@ -61,6 +64,7 @@ public:
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_OPTIONS_PANEL_SHOWN, OnOptionsPanelShown)
     END_MSG_MAP()
 
     bool IsBusy() const { return busy_; }
@@ -86,6 +90,7 @@ private:
     LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&);
+    LRESULT OnOptionsPanelShown(UINT, WPARAM, LPARAM, bool&);
 
     void SetIcons();
     void CreateControls();

@@ -233,6 +233,27 @@ class MainWindowOnScreenTest(MainWindowCase):
         vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_installing.png")
         self.finish(run)
 
+    def test_options_panel_when_shown_lies_under_the_window_and_shares_its_shadow(self):
+        run, window = self.start_window(env=self.env(DISPLAY=self.display))
+        panel = re.search(r"options: panel (0x[0-9A-F]+)", run.log()).group(1)
+        self.assertEqual(self.tool("show", panel).returncode, 0)
+        time.sleep(1)  # the paint reaches the X server
+        left, top, right, bottom = self.main_window(run)["rect"]
+        shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
+        self.assertEqual(len(shadows), 1)
+        self.assertEqual(shadows[0]["rect"], (left - 20, top - 20, right + 20, bottom + 98 + 20),
+                         "around the window and the 552 x 98 panel under it")
+
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_options.png")
+        resources = SOURCE_DIR / "resources"
+        self.assertEqual(vdbscreen.pixel(shot, left + 1, bottom + 10),
+                         vdbscreen.pixel(resources / "skin_options_background.png", 1, 10), "the panel's skin")
+        # The path field's glyph: its right 30 pixels unscaled, the field 20 pixels from the right.
+        self.assertEqual(vdbscreen.pixel(shot, left + 552 - 20 - 30 + 15, bottom + 38 + 11),
+                         vdbscreen.pixel(resources / "skin_path_field.png", 370 + 15, 11), "the path field")
+        self.post(window, WM_COMMAND, ID_CLOSE)
+        self.finish(run, 60)
+
 
 if __name__ == "__main__":
     unittest.main()
