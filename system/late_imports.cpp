@@ -40,38 +40,36 @@ void* Bind(void** slot, const wchar_t* dll, const char* name) {
 
 }  // namespace
 
-// bytes is the size of the arguments (the stdcall decoration, part of the symbol names);
-// failure is what the call returns when the function cannot be loaded, a value its callers
-// already treat as this function's failure.
-// _Name@N is what a caller without the header's dllimport calls: a jump through the slot,
-// as an import library's thunk is.
-#define VDB_LATE_IMPORT(dll, ret, name, bytes, failure, params, args)                    \
+// The import-table slot of name, starting at its resolver. bytes is the size of the arguments
+// (the stdcall decoration, part of the symbol names). _Name@N is what a caller without the
+// header's dllimport calls: a jump through the slot, as an import library's thunk is.
+#define VDB_IMPORT_SLOT(ret, name, bytes, params)                                        \
     static ret WINAPI Resolve_##name params;                                             \
     extern "C" void* Slot_##name asm("__imp__" #name "@" #bytes);                        \
     void* Slot_##name = reinterpret_cast<void*>(&Resolve_##name);                        \
     asm(".section .text\n.globl _" #name "@" #bytes "\n.p2align 2\n_" #name "@" #bytes   \
-        ":\n\tjmp *__imp__" #name "@" #bytes "\n");                                      \
+        ":\n\tjmp *__imp__" #name "@" #bytes "\n");
+
+// failure is what the call returns when the function cannot be loaded, a value its callers
+// already treat as this function's failure.
+#define VDB_LATE_IMPORT(dll, ret, name, bytes, failure, params, args)                    \
+    VDB_IMPORT_SLOT(ret, name, bytes, params)                                            \
     static ret WINAPI Resolve_##name params {                                            \
         auto real = reinterpret_cast<decltype(&::name)>(Bind(&Slot_##name, dll, #name)); \
         return real ? real args : (failure);                                             \
     }
 
-// As VDB_LATE_IMPORT, for a function of a DLL that is loaded anyway but that lacks it on XP:
-// fallback (a function of the same signature and meaning) takes the slot when the export is
-// missing.
-#define VDB_LATE_IMPORT_OR(dll, ret, name, bytes, fallback, params, args)                \
-    static ret WINAPI Resolve_##name params;                                             \
-    extern "C" void* Slot_##name asm("__imp__" #name "@" #bytes);                        \
-    void* Slot_##name = reinterpret_cast<void*>(&Resolve_##name);                        \
-    asm(".section .text\n.globl _" #name "@" #bytes "\n.p2align 2\n_" #name "@" #bytes   \
-        ":\n\tjmp *__imp__" #name "@" #bytes "\n");                                      \
-    static ret WINAPI Resolve_##name params {                                            \
+// For a function that 32-bit XP lacks, of a DLL that is there anyway: fallback (a function of
+// the same signature and meaning) takes the slot when the export is missing.
+#define VDB_LATE_IMPORT_OR(dll, ret, name, bytes, fallback, params, args)                   \
+    VDB_IMPORT_SLOT(ret, name, bytes, params)                                               \
+    static ret WINAPI Resolve_##name params {                                               \
         auto bound = reinterpret_cast<decltype(&fallback)>(Bind(&Slot_##name, dll, #name)); \
-        if (!bound) {                                                                    \
-            bound = &fallback;                                                           \
-            ::InterlockedExchangePointer(&Slot_##name, reinterpret_cast<void*>(bound));  \
-        }                                                                                \
-        return bound args;                                                               \
+        if (!bound) {                                                                       \
+            bound = &fallback;                                                              \
+            ::InterlockedExchangePointer(&Slot_##name, reinterpret_cast<void*>(bound));     \
+        }                                                                                   \
+        return bound args;                                                                  \
     }
 
 VDB_LATE_IMPORT(L"comctl32.dll", BOOL, InitCommonControlsEx, 4, FALSE, (const INITCOMMONCONTROLSEX* a), (a))
