@@ -62,10 +62,9 @@ LONG ReadStoredValue(HKEY key, LPCWSTR valueName, DWORD& type, std::vector<BYTE>
 // Strings stored without their terminator (or with an odd byte count) get one.
 void TerminateString(std::vector<BYTE>& data) {
     if (data.size() % sizeof(wchar_t)) data.push_back(0);
-    const size_t length = data.size() / sizeof(wchar_t);
-    wchar_t last = L'\1';
-    if (length) std::memcpy(&last, data.data() + data.size() - sizeof(wchar_t), sizeof(wchar_t));
-    if (last != L'\0') data.insert(data.end(), sizeof(wchar_t), 0);
+    const size_t size = data.size();
+    const bool terminated = size >= sizeof(wchar_t) && data[size - 1] == 0 && data[size - 2] == 0;
+    if (!terminated) data.insert(data.end(), sizeof(wchar_t), 0);
 }
 
 LONG Expand(std::vector<BYTE>& data) {
@@ -74,7 +73,8 @@ LONG Expand(std::vector<BYTE>& data) {
     if (!needed) return static_cast<LONG>(::GetLastError());
     std::vector<wchar_t> expanded(needed);
     const DWORD written = ::ExpandEnvironmentStringsW(text, expanded.data(), needed);
-    if (!written || written > needed) return written ? ERROR_MORE_DATA : static_cast<LONG>(::GetLastError());
+    if (!written) return static_cast<LONG>(::GetLastError());
+    if (written > needed) return ERROR_MORE_DATA;  // another thread changed the environment in between
     const auto* bytes = reinterpret_cast<const BYTE*>(expanded.data());
     data.assign(bytes, bytes + written * sizeof(wchar_t));
     return ERROR_SUCCESS;
