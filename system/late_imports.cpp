@@ -10,6 +10,9 @@
 // ld drops each member's loading code as an unused import stub and the slot stays 0; and their
 // helper loads by bare name, which still searches the executable's folder on systems without
 // SetDefaultDllDirectories.
+// The same slots carry the functions that 32-bit Windows XP SP3 lacks: the loader refuses an
+// executable whose import table names one, before any of its code runs. Those resolve to the
+// real function where it exists and otherwise to the fallback of system/xp_fallbacks.h.
 #include <windows.h>
 // Order matters for these: each needs windows.h first.
 #include <commctrl.h>
@@ -19,6 +22,7 @@
 #include <wintrust.h>
 
 #include "system/system_library.h"
+#include "system/xp_fallbacks.h"
 
 namespace {
 
@@ -36,20 +40,36 @@ void* Bind(void** slot, const wchar_t* dll, const char* name) {
 
 }  // namespace
 
-// bytes is the size of the arguments (the stdcall decoration, part of the symbol names);
-// failure is what the call returns when the function cannot be loaded, a value its callers
-// already treat as this function's failure.
-// _Name@N is what a caller without the header's dllimport calls: a jump through the slot,
-// as an import library's thunk is.
-#define VDB_LATE_IMPORT(dll, ret, name, bytes, failure, params, args)                    \
+// The import-table slot of name, starting at its resolver. bytes is the size of the arguments
+// (the stdcall decoration, part of the symbol names). _Name@N is what a caller without the
+// header's dllimport calls: a jump through the slot, as an import library's thunk is.
+#define VDB_IMPORT_SLOT(ret, name, bytes, params)                                        \
     static ret WINAPI Resolve_##name params;                                             \
     extern "C" void* Slot_##name asm("__imp__" #name "@" #bytes);                        \
     void* Slot_##name = reinterpret_cast<void*>(&Resolve_##name);                        \
     asm(".section .text\n.globl _" #name "@" #bytes "\n.p2align 2\n_" #name "@" #bytes   \
-        ":\n\tjmp *__imp__" #name "@" #bytes "\n");                                      \
+        ":\n\tjmp *__imp__" #name "@" #bytes "\n");
+
+// failure is what the call returns when the function cannot be loaded, a value its callers
+// already treat as this function's failure.
+#define VDB_LATE_IMPORT(dll, ret, name, bytes, failure, params, args)                    \
+    VDB_IMPORT_SLOT(ret, name, bytes, params)                                            \
     static ret WINAPI Resolve_##name params {                                            \
         auto real = reinterpret_cast<decltype(&::name)>(Bind(&Slot_##name, dll, #name)); \
         return real ? real args : (failure);                                             \
+    }
+
+// For a function that 32-bit XP lacks, of a DLL that is there anyway: fallback (a function of
+// the same signature and meaning) takes the slot when the export is missing.
+#define VDB_LATE_IMPORT_OR(dll, ret, name, bytes, fallback, params, args)                   \
+    VDB_IMPORT_SLOT(ret, name, bytes, params)                                               \
+    static ret WINAPI Resolve_##name params {                                               \
+        auto bound = reinterpret_cast<decltype(&fallback)>(Bind(&Slot_##name, dll, #name)); \
+        if (!bound) {                                                                       \
+            bound = &fallback;                                                              \
+            ::InterlockedExchangePointer(&Slot_##name, reinterpret_cast<void*>(bound));     \
+        }                                                                                   \
+        return bound args;                                                                  \
     }
 
 VDB_LATE_IMPORT(L"comctl32.dll", BOOL, InitCommonControlsEx, 4, FALSE, (const INITCOMMONCONTROLSEX* a), (a))
@@ -90,3 +110,12 @@ VDB_LATE_IMPORT(L"iphlpapi.dll", ULONG, GetAdaptersInfo, 8, ERROR_NOT_SUPPORTED,
 VDB_LATE_IMPORT(L"urlmon.dll", HRESULT, URLDownloadToCacheFileW, 24, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
                 (LPUNKNOWN a, LPCWSTR b, LPWSTR c, DWORD d, DWORD e, LPBINDSTATUSCALLBACK f),
                 (a, b, c, d, e, f))
+
+// Newer than 32-bit XP SP3. GetTickCount64 is asked for by the toolchain's thread library, not
+// by our code: this slot is the one its import resolves to.
+VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegGetValueW, 28, sys::RegGetValueOnXp,
+                   (HKEY a, LPCWSTR b, LPCWSTR c, DWORD d, LPDWORD e, PVOID f, LPDWORD g), (a, b, c, d, e, f, g))
+VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegDeleteKeyExW, 16, sys::RegDeleteKeyExOnXp,
+                   (HKEY a, LPCWSTR b, REGSAM c, DWORD d), (a, b, c, d))
+VDB_LATE_IMPORT_OR(L"kernel32.dll", ULONGLONG, GetTickCount64, 0, sys::GetTickCount64OnXp, (), ())
+VDB_LATE_IMPORT_OR(L"shlwapi.dll", BOOL, IsOS, 4, sys::IsOSByOrdinal, (DWORD a), (a))
