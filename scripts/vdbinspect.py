@@ -59,22 +59,23 @@ def utc(seconds: int) -> str:
     return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S UTC")
 
 
-def list_archive(data: bytes):
-    """(items, problem) of a 7z archive: path (as the installer sees it), size, CRC, folder flag;
-    problem is empty when 7-Zip's test of every item's data passes."""
-    with tempfile.NamedTemporaryFile(suffix=".7z") as archive:
-        archive.write(data)
-        archive.flush()
-        test = subprocess.run(["7zz", "t", "-bso0", "-bsp0", archive.name], capture_output=True, text=True)
-        if test.returncode != 0:
-            return [], (test.stderr.strip().splitlines() or ["7-Zip's test failed"])[-1]
-        details = subprocess.run(["7zz", "l", "-slt", "-ba", archive.name], capture_output=True, text=True).stdout
-        # The technical listing does not say which items are folders when the archive keeps no
-        # attributes; the plain listing's first column does, line for line.
-        plain = subprocess.run(["7zz", "l", "-ba", archive.name], capture_output=True, text=True).stdout
+def sevenzip(*args) -> subprocess.CompletedProcess:
+    # No standard input: an encrypted archive's password prompt fails at once instead of waiting.
+    return subprocess.run(["7zz", *args], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+
+
+def archive_items(path: Path):
+    """(items, problem) of the 7z archive at path, in archive order: path (as the installer sees
+    it), size, CRC, folder flag; problem is empty when the archive can be listed."""
+    details = sevenzip("l", "-slt", "-ba", "--", str(path))
+    if details.returncode != 0:
+        return [], (details.stderr.strip().splitlines() or ["7-Zip cannot list it"])[-1]
+    # The technical listing does not say which items are folders when the archive keeps no
+    # attributes; the plain listing's attribute column does, line for line.
+    plain = sevenzip("l", "-ba", "--", str(path)).stdout
     folders = [line[20] == "D" for line in plain.splitlines() if len(line) > 53]
     items = []
-    for block in details.split("\n\n"):
+    for block in details.stdout.split("\n\n"):
         fields = dict(line.split(" = ", 1) for line in block.splitlines() if " = " in line)
         if "Path" not in fields:
             continue
@@ -82,6 +83,19 @@ def list_archive(data: bytes):
         items.append({"path": fields["Path"].replace("/", "\\"), "size": int(fields.get("Size") or 0),
                       "crc": fields.get("CRC", "").lower() or None, "folder": folder})
     return items, ""
+
+
+def list_archive(data: bytes):
+    """(items, problem) of a 7z archive held in memory; problem is empty when 7-Zip's test of
+    every item's data passes."""
+    with tempfile.NamedTemporaryFile(suffix=".7z") as archive:
+        archive.write(data)
+        archive.flush()
+        test = sevenzip("t", "-bso0", "-bsp0", "--", archive.name)
+        items, problem = archive_items(Path(archive.name))
+        if test.returncode != 0:
+            problem = (test.stderr.strip().splitlines() or ["7-Zip's test failed"])[-1]
+        return items, problem
 
 
 def test_signer_thumbprint() -> str:
