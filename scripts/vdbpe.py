@@ -3,7 +3,7 @@ resources, the header's time stamp and checksum, and the embedded signature's pl
 import struct
 from pathlib import Path
 
-RESOURCE_DIRECTORY, SECURITY_DIRECTORY, DEBUG_DIRECTORY = 2, 4, 6
+RESOURCE_DIRECTORY, SECURITY_DIRECTORY = 2, 4
 
 
 class PeError(ValueError):
@@ -128,11 +128,3 @@ class PeImage:
         if kind != 2 or not 8 < length <= size:  # WIN_CERT_TYPE_PKCS_SIGNED_DATA
             raise PeError("the signature table holds no PKCS#7 signature")
         return bytes(self.data[offset + 8:offset + length])
-
-    def debug_time_stamps(self):
-        """File offsets of the TimeDateStamp fields of the debug directory's entries."""
-        address, size = self.directory(DEBUG_DIRECTORY)
-        if not address or not size:
-            return []
-        start = self.rva(address)
-        return [start + 28 * i + 4 for i in range(size // 28)]

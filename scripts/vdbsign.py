@@ -99,10 +99,12 @@ def subject_of(certificate: bytes) -> str:
 def certificate_file_thumbprint(path: Path) -> str:
     """SHA-256 thumbprint of the first certificate of a PEM or DER file: the signing certificate
     (a chain file lists the signer first)."""
-    der = subprocess.run(["openssl", "x509", "-in", str(path), "-outform", "DER"], capture_output=True)
-    if der.returncode != 0:
-        raise SigningError(f"{path} holds no readable certificate")
-    return hashlib.sha256(der.stdout).hexdigest()
+    for form in ("PEM", "DER"):
+        der = subprocess.run(["openssl", "x509", "-inform", form, "-in", str(path), "-outform", "DER"],
+                             capture_output=True)
+        if der.returncode == 0:
+            return hashlib.sha256(der.stdout).hexdigest()
+    raise SigningError(f"{path} holds no readable certificate")
 
 
 # --- reading a signed file ---------------------------------------------------------------------
