@@ -64,13 +64,12 @@ class PeImage:
     def computed_checksum(self) -> int:
         """The image checksum as the loader's CheckSumMappedFile computes it: 16-bit words
         summed with carry, the checksum field itself left out, plus the file's length."""
-        data = bytes(self.data) + b"\0" * (len(self.data) & 1)
         at = self.optional + self.CHECKSUM_AT
-        words = memoryview(data[:at] + b"\0\0\0\0" + data[at + 4:]).cast("H")
-        total = sum(words)
-        while total >> 16:
-            total = (total & 0xFFFF) + (total >> 16)
-        return (total + len(self.data)) & 0xFFFFFFFF
+        # The folded sum is the words' sum modulo 0xFFFF (0xFFFF for a non-zero multiple), and
+        # since 0x10000 is 1 modulo 0xFFFF, so is the whole image read as one little-endian number.
+        image = int.from_bytes(bytes(self.data[:at]) + b"\0\0\0\0" + bytes(self.data[at + 4:]), "little")
+        folded = image % 0xFFFF or (0xFFFF if image else 0)
+        return (folded + len(self.data)) & 0xFFFFFFFF
 
     def update_checksum(self):
         struct.pack_into("<I", self.data, self.optional + self.CHECKSUM_AT, self.computed_checksum())
