@@ -59,17 +59,25 @@ def sign(source: Path, target: Path, signer="test") -> Path:
     return target
 
 
+def signing_options(signer="test") -> list:
+    """scripts/pack's options that sign with the test signer signer (None: none)."""
+    if not signer:
+        return []
+    folder = Path(subprocess.run([str(SOURCE_DIR / "scripts" / "test-signer"), "dir", signer], check=True,
+                                 capture_output=True, text=True).stdout.strip())
+    return ["--sign-cert", folder / "cert.pem", "--sign-key", folder / "key.pem"]
+
+
 def variant(key: str, *pack_args, signer="test") -> Path:
     """An installer variant that trusts the demo suite's signer, packed with pack_args and signed
     by signer (None: unsigned); made once per test process and key."""
     if key in _variant_cache:
         return _variant_cache[key]
-    folder = _cache_dir()
-    unsigned = folder / f"{key}.unsigned.exe"
+    result = _cache_dir() / f"{key}.exe"
     env = {k: v for k, v in os.environ.items() if k != "WINEPREFIX"}  # packing uses its own tools prefix
-    subprocess.run([sys.executable, str(SOURCE_DIR / "scripts" / "pack"), "-o", str(unsigned), "--trust-test-signer",
-                    *map(str, pack_args)], env=env, check=True, timeout=600, capture_output=True)
-    result = sign(unsigned, folder / f"{key}.exe", signer) if signer else unsigned
+    subprocess.run([sys.executable, str(SOURCE_DIR / "scripts" / "pack"), "-o", str(result), "--trust-test-signer",
+                    *map(str, pack_args), *signing_options(signer)], env=env, check=True, timeout=600,
+                   capture_output=True)
     _variant_cache[key] = result
     return result
 
