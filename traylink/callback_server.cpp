@@ -15,9 +15,8 @@
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "traylink/QTrayClient.h"
-#include "traylink/callback_pipe_server.h"
 #include "traylink/callback_handler.h"
-#include "traylink/text_utf8.h"
+#include "traylink/callback_pipe_server.h"
 
 namespace traylink {
 
