@@ -57,8 +57,12 @@ HRESULT CInResStream::Read(void* data, UINT32 size, UINT32* processedSize) {
     return S_OK;
 }
 
+namespace {
+
 // How far back a negative offset reaches; unsigned, so INT64_MIN needs no negation.
-static UINT64 BackwardDistance(INT64 offset) { return UINT64{0} - static_cast<UINT64>(offset); }
+UINT64 BackwardDistance(INT64 offset) { return UINT64{0} - static_cast<UINT64>(offset); }
+
+}  // namespace
 
 HRESULT CInResStream::Seek(INT64 offset, UINT32 seekOrigin, UINT64* newPosition) {
     UINT64 target = 0;

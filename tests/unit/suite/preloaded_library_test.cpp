@@ -27,7 +27,6 @@ int UseLibraryLoadedBefore(const wchar_t* kind) {
 }
 
 TEST(PreloadedSuiteLibraryDeathTest, UnusableLibraryKeepsItsOwnersReference) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(::ExitProcess(UseLibraryLoadedBefore(L"refuse-init")), ::testing::ExitedWithCode(0), "")
         << "InitLibs refuses";
     EXPECT_EXIT(::ExitProcess(UseLibraryLoadedBefore(L"no-exports")), ::testing::ExitedWithCode(0), "")
