@@ -56,8 +56,12 @@ void RegisterLowerLayerHooks() {
     report::SetDownloadPageOpener(sys::OpenDownloadPage);
 }
 
-// The box shown when a guard is held by someone else; brings our other window forward.
+// The box shown when a guard is held by someone else; brings our other window forward. It
+// comes before the start-up loads gdiplus.dll, so it loads the library itself: the box is
+// drawn from the skin images like every other.
 void ShowAlreadyRunningBox(const wchar_t* textKey, HWND owner) {
+    if (!sys::LoadSystemLibrary(L"gdiplus.dll"))
+        fw::LogStep(L"gdiplus.dll cannot be loaded for the already-running box (error %lu)", ::GetLastError());
     fw::GdiplusScope gdiplus;
     SetupSkinFontsForLanguage();
     skin::MessageBoxCaptions captions;

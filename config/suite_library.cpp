@@ -65,8 +65,10 @@ HMODULE LoadCheckedLibrary(const std::wstring& path) {
 }
 
 void LoadOnce(SuiteLibrary& lib) {
-    HMODULE module = ::GetModuleHandleW(kSuiteLibraryName);
-    if (!module) {
+    // A module of that name that is already loaded is used with a reference of our own, so
+    // that the failure paths below free only what was taken here.
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(0, kSuiteLibraryName, &module)) {
         const std::wstring path = LibraryPath();
         if (path.empty()) return;
         module = LoadCheckedLibrary(path);

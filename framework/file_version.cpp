@@ -6,10 +6,24 @@
 namespace fw {
 namespace {
 
+// The size of path's version resource as the module stores it; 0 when there is none.
+DWORD VersionResourceBytes(const std::wstring& path) {
+    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 0;
+    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    const DWORD bytes = info ? ::SizeofResource(module, info) : 0;
+    ::FreeLibrary(module);
+    return bytes;
+}
+
 bool ReadVersionData(const std::wstring& path, std::vector<BYTE>& data) {
+    // The limit is on the resource itself: the buffer the system asks for below is about
+    // twice as large, since it leaves room for a converted copy.
+    const DWORD resourceBytes = VersionResourceBytes(path);
+    if (resourceBytes == 0 || resourceBytes >= kMaxVersionInfoBytes) return false;
     DWORD ignored = 0;
     DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0 || size >= kMaxVersionInfoBytes) return false;
+    if (size == 0) return false;
     data.assign(size, 0);
     return ::GetFileVersionInfoW(path.c_str(), 0, size, data.data()) != FALSE;
 }

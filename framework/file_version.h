@@ -7,8 +7,8 @@
 
 namespace fw {
 
-// Version data needing a buffer of this many bytes or more counts as unreadable: callers
-// rely on that bound (an oversized resource has no version at all).
+// A version resource of this many bytes or more counts as unreadable: callers rely on that
+// bound (an oversized resource has no version at all).
 constexpr DWORD kMaxVersionInfoBytes = 8192;
 
 // The fixed file info of path. False when the file has no version resource or its version

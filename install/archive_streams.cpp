@@ -1,5 +1,6 @@
 #include "install/archive_streams.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace install {
@@ -56,6 +57,13 @@ HRESULT CInResStream::Read(void* data, UINT32 size, UINT32* processedSize) {
     return S_OK;
 }
 
+namespace {
+
+// How far back a negative offset reaches; unsigned, so INT64_MIN needs no negation.
+UINT64 BackwardDistance(INT64 offset) { return UINT64{0} - static_cast<UINT64>(offset); }
+
+}  // namespace
+
 HRESULT CInResStream::Seek(INT64 offset, UINT32 seekOrigin, UINT64* newPosition) {
     UINT64 target = 0;
     switch (seekOrigin) {
@@ -64,12 +72,17 @@ HRESULT CInResStream::Seek(INT64 offset, UINT32 seekOrigin, UINT64* newPosition)
             target = static_cast<UINT64>(offset);
             break;
         case STREAM_SEEK_CUR:
-            if (offset < 0 && static_cast<UINT64>(-offset) > position_) return E_INVALIDARG;
-            target = position_ + static_cast<UINT64>(offset);
+            if (offset < 0) {
+                if (BackwardDistance(offset) > position_) return E_INVALIDARG;
+                target = position_ - BackwardDistance(offset);
+            } else {
+                if (static_cast<UINT64>(offset) > UINT64_MAX - position_) return E_INVALIDARG;
+                target = position_ + static_cast<UINT64>(offset);
+            }
             break;
         case STREAM_SEEK_END:
-            if (offset > 0 || static_cast<UINT64>(-offset) > size_) return E_INVALIDARG;
-            target = size_ - static_cast<UINT64>(-offset);
+            if (offset > 0 || BackwardDistance(offset) > size_) return E_INVALIDARG;
+            target = size_ - BackwardDistance(offset);
             break;
         default:
             return E_INVALIDARG;

@@ -86,11 +86,13 @@ bool ReadDatabaseTime(int engine, std::wstring& time) {
 
     const char* label = std::strstr(text, kUpdateTimeLabel);
     if (!label) return false;
+    // The time is the run of digits after the label: blanks before it and whatever follows it
+    // (CR LF or LF, a trailing blank) are not part of it, so they never make it compare newer.
     const char* value = label + sizeof(kUpdateTimeLabel) - 1;
-    if (*value == ' ') ++value;
-    std::string rest(value);
-    const size_t lineEnd = rest.find("\r\n");
-    if (lineEnd != std::string::npos) rest.resize(lineEnd);
+    while (*value == ' ' || *value == '\t') ++value;
+    const char* end = value;
+    while (*end >= '0' && *end <= '9') ++end;
+    const std::string rest(value, end);
 
     const int length =
         ::MultiByteToWideChar(CP_THREAD_ACP, 0, rest.data(), static_cast<int>(rest.size()), nullptr, 0);

@@ -21,8 +21,8 @@ std::wstring DatabaseCheckFolder();
 bool IsBdDatabasePresent();
 bool IsAviraDatabasePresent();
 
-// The text after "Update time GMT:" in the engine's update file (one blank skipped, cut at
-// CR LF). False when the file cannot be read, lacks that line, or engine is unknown; time is
+// The run of digits after "Update time GMT:" and any blanks in the engine's update file (the
+// first other character ends it). False when the file cannot be read, lacks that line, or engine is unknown; time is
 // then unchanged.
 bool ReadDatabaseTime(int engine, std::wstring& time);
 

@@ -6,7 +6,6 @@
 #include <thrift/server/TThreadPoolServer.h>
 #include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TPipe.h>
-#include <thrift/transport/TPipeServer.h>
 
 #include <atomic>
 #include <cstdio>
@@ -17,7 +16,7 @@
 #include "framework/unique_handle.h"
 #include "traylink/QTrayClient.h"
 #include "traylink/callback_handler.h"
-#include "traylink/text_utf8.h"
+#include "traylink/callback_pipe_server.h"
 
 namespace traylink {
 
@@ -31,7 +30,6 @@ using apache::thrift::server::TThreadPoolServer;
 using apache::thrift::transport::TBufferedTransport;
 using apache::thrift::transport::TBufferedTransportFactory;
 using apache::thrift::transport::TPipe;
-using apache::thrift::transport::TPipeServer;
 using apache::thrift::transport::TTransport;
 
 namespace {
@@ -95,29 +93,23 @@ namespace {
 
 using State = CTrayCallbackServer::State;
 
-// Thrift's pipe server keeps its instances to itself; the link needs the handle of each one
-// for the registration, and the connected ones to cut them off at stop.
-class CReportingPipeServer : public TPipeServer {
+// The link needs the handle of each listening instance for the registration, and the
+// connected ones to cut them off at stop.
+class CReportingPipeServer : public CCallbackPipeServer {
 public:
-    CReportingPipeServer(const std::string& name, std::shared_ptr<State> state)
-        : TPipeServer(name), state_(std::move(state)) {}
+    CReportingPipeServer(const std::wstring& name, std::shared_ptr<State> state)
+        : CCallbackPipeServer(name, [state](HANDLE pipe) { state->ReportCreated(pipe); }),
+          state_(std::move(state)) {}
 
     void listen() override {
-        TPipeServer::listen();
-        state_->ReportCreated(getPipeHandle());  // the first listening instance
+        CCallbackPipeServer::listen();
         ::SetEvent(state_->listening.get());
     }
 
 protected:
-    // getPipeHandle() is the next listening instance here and may not exist yet; the handle of
-    // the returned pipe is the one that is certain.
     std::shared_ptr<TTransport> acceptImpl() override {
-        std::shared_ptr<TTransport> client = TPipeServer::acceptImpl();
-        if (auto pipe = std::dynamic_pointer_cast<TPipe>(client)) {
-            HANDLE handle = pipe->getPipeHandle();
-            state_->AddConnected(handle);
-            state_->ReportCreated(handle);
-        }
+        std::shared_ptr<TTransport> client = CCallbackPipeServer::acceptImpl();
+        if (auto pipe = std::dynamic_pointer_cast<TPipe>(client)) state_->AddConnected(pipe->getPipeHandle());
         return client;
     }
 
@@ -173,13 +165,16 @@ CTrayCallbackServer::~CTrayCallbackServer() { Stop(0); }
 bool CTrayCallbackServer::Start() {
     if (state_->thread) return true;
     try {
+        // The name is claimed here, before the thread: when another process holds it, there
+        // is no callback server at all.
+        auto pipes = std::make_shared<CReportingPipeServer>(pipeName_, state_);
+        if (!pipes->Claim()) return false;
         auto threads = ThreadManager::newSimpleThreadManager(kWorkerThreads);
         threads->threadFactory(std::make_shared<ThreadFactory>());
         threads->start();
         auto handler = std::make_shared<CTrayCallbackHandler>();
         state_->server = std::make_shared<TThreadPoolServer>(
-            std::make_shared<qtray::QTrayClientProcessor>(handler),
-            std::make_shared<CReportingPipeServer>(ToUtf8(pipeName_), state_),
+            std::make_shared<qtray::QTrayClientProcessor>(handler), pipes,
             std::make_shared<TBufferedTransportFactory>(), std::make_shared<TBinaryProtocolFactory>(),
             threads);
         state_->server->setServerEventHandler(std::make_shared<CServerEvents>(state_));

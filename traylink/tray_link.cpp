@@ -52,7 +52,11 @@ void StartTrayLink() {
     if (link.server) return;
     link.server = std::make_unique<CTrayCallbackServer>(
         CallbackPipeName(SystemVolumeSerial(), ::GetCurrentProcessId()));
-    if (!link.server->Start()) fw::LogStep(L"tray callback server not started");
+    if (!link.server->Start()) {
+        // Registrations then name no callback pipe, as after the server's stop.
+        fw::LogStep(L"tray callback server not started");
+        link.server.reset();
+    }
 }
 
 void StopTrayLink() {

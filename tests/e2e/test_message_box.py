@@ -1,6 +1,7 @@
 """The skinned message box of the real executable on an X display of its own: drawn from the
 skin (logo, icon, buttons), answered and dragged with the real pointer. Without a suite the
-start-up asks "Please install ... first" with OK and "Go to website" (Yes/No)."""
+start-up asks "Please install ... first" with OK and "Go to website" (Yes/No); a guard held by
+another process brings up the already-running box."""
 import subprocess
 import time
 import unittest
@@ -9,6 +10,10 @@ import vdbscreen
 from vdbtest import ARTIFACTS, SOURCE_DIR, WineTestCase
 
 QUESTION = "Please install a Tarvo Halvex product first"
+IDOK = 1
+# Each guard, held by another process, and the start of the text of the box it brings up.
+GUARD_BOXES = ((r"Local\QTarvoSafeI18NInstaller_OffUpd", "An installation process of Tarvo Halvex"),
+               (r"Local\QTarvoSafeI18NInstaller", "An installation/uninstallation process"))
 
 
 @unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
@@ -17,14 +22,27 @@ class MessageBoxOnScreenTest(WineTestCase):
         super().setUp()
         self.display = vdbscreen.start_display(self)
 
-    def show_question(self):
-        run = self.start(env=self.env(DISPLAY=self.display))
-        box = run.message_box(QUESTION)
+    def shown_box(self, run, text):
+        box = run.message_box(text)
         time.sleep(1)  # the first paint reaches the X server
         found = [w for w in vdbscreen.windows_of_class(self, "#32770") if w["hwnd"] == box]
         self.assertEqual(len(found), 1, self.dialogs())
         self.assertTrue(found[0]["visible"])
-        return run, found[0]
+        return found[0]
+
+    def show_question(self):
+        run = self.start(env=self.env(DISPLAY=self.display))
+        return run, self.shown_box(run, QUESTION)
+
+    def assert_head_band_and_icon_from_the_skin(self, shot, box):
+        left, top, _, _ = box["rect"]
+        resources = SOURCE_DIR / "resources"
+        self.assertEqual(vdbscreen.pixel(shot, left + 30 + 25, top + 62 + 25),
+                         vdbscreen.pixel(resources / "skin_information.png", 25, 25), "the icon at (30, 62)")
+        # The logo at (0, 0): its white shield, and the background through its clear pixels.
+        self.assertEqual(vdbscreen.pixel(shot, left + 20, top + 18), "#FFFFFF")
+        self.assertEqual(vdbscreen.pixel(shot, left + 40, top + 18),
+                         vdbscreen.pixel(resources / "skin_message_box_background.png", 40, 18))
 
     def test_drawn_from_the_skin_and_answered_with_the_pointer(self):
         run, box = self.show_question()
@@ -35,19 +53,24 @@ class MessageBoxOnScreenTest(WineTestCase):
         self.assertEqual(((left + right) // 2, (top + bottom) // 2), (512, 384))
 
         shot = vdbscreen.screenshot(self.display, ARTIFACTS / "message_box.png")
-        resources = SOURCE_DIR / "resources"
-        self.assertEqual(vdbscreen.pixel(shot, left + 30 + 25, top + 62 + 25),
-                         vdbscreen.pixel(resources / "skin_information.png", 25, 25), "the icon at (30, 62)")
-        # The logo at (0, 0): its white shield, and the background through its clear pixels.
-        self.assertEqual(vdbscreen.pixel(shot, left + 20, top + 18), "#FFFFFF")
-        self.assertEqual(vdbscreen.pixel(shot, left + 40, top + 18),
-                         vdbscreen.pixel(resources / "skin_message_box_background.png", 40, 18))
+        self.assert_head_band_and_icon_from_the_skin(shot, box)
 
         # "Go to website" is button 3 (No): right edge 20 pixels in, bottom 20 pixels up.
         vdbscreen.click(self.display, right - 20 - 69, bottom - 20 - 15)
         self.assertEqual(run.wait(30), 0, run.log())
         self.assertIn("message box answer: 7", run.log())
         self.assertIn("tarvohalvex.example", run.log())
+
+    def test_already_running_box_is_drawn_from_the_skin(self):
+        """The box comes before the start-up's own GDI+ step, for either guard."""
+        for number, (guard, text) in enumerate(GUARD_BOXES):
+            with self.subTest(guard=guard), self.hold_mutex(guard):
+                run = self.start(env=self.env(DISPLAY=self.display))
+                box = self.shown_box(run, text)
+                shot = vdbscreen.screenshot(self.display, ARTIFACTS / f"already_running_{number}.png")
+                self.assert_head_band_and_icon_from_the_skin(shot, box)
+                self.press_box(run, text, IDOK)
+                self.assertEqual(run.wait(30), 105, run.log())
 
     def test_a_press_on_empty_space_drags_the_box(self):
         run, box = self.show_question()

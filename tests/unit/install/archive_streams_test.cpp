@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "install/com_ptr.h"
 #include "install_test_support.h"
 
@@ -37,6 +39,11 @@ TEST(ResourceStream, SeekFollowsTheResourceRules) {
         {0, -11, STREAM_SEEK_END, E_INVALIDARG, 0},
         {0, 1, STREAM_SEEK_END, E_INVALIDARG, 0},  // from the end by a positive offset
         {0, 0, 3, E_INVALIDARG, 0},
+        // Offsets at the ends of their range (the install tests trap on signed overflow).
+        {4, INT64_MIN, STREAM_SEEK_CUR, E_INVALIDARG, 0},
+        {4, INT64_MAX, STREAM_SEEK_CUR, S_OK, static_cast<UINT64>(INT64_MAX) + 4},
+        {0, INT64_MIN, STREAM_SEEK_END, E_INVALIDARG, 0},
+        {0, INT64_MIN, STREAM_SEEK_SET, E_INVALIDARG, 0},
     };
     for (const SeekCase& c : cases) {
         ComPtr<CInResStream> stream(new CInResStream());
@@ -54,6 +61,21 @@ TEST(ResourceStream, SeekFollowsTheResourceRules) {
             EXPECT_EQ(now, static_cast<UINT64>(c.start)) << "a refused seek must not move";
         }
     }
+}
+
+TEST(ResourceStream, SeekNeverWrapsPastTheLastPosition) {
+    static const char data[10] = {};
+    ComPtr<CInResStream> stream(new CInResStream());
+    stream->Attach(data, sizeof(data));
+    UINT64 position = 0;
+    ASSERT_EQ(stream->Seek(INT64_MAX, STREAM_SEEK_CUR, &position), S_OK);
+    ASSERT_EQ(stream->Seek(INT64_MAX, STREAM_SEEK_CUR, &position), S_OK);
+    EXPECT_EQ(position, UINT64_MAX - 1);
+    EXPECT_EQ(stream->Seek(2, STREAM_SEEK_CUR, &position), E_INVALIDARG);
+    EXPECT_EQ(stream->Seek(1, STREAM_SEEK_CUR, &position), S_OK);
+    EXPECT_EQ(position, UINT64_MAX);
+    EXPECT_EQ(stream->Seek(INT64_MIN, STREAM_SEEK_CUR, &position), S_OK);
+    EXPECT_EQ(position, static_cast<UINT64>(INT64_MAX));
 }
 
 TEST(ResourceStream, ReadCopiesWhatIsLeftAndFailsPastTheEnd) {

@@ -103,20 +103,55 @@ TEST(FileVersion, VersionStringAndEdition) {
     }
 }
 
+// The size of path's version resource itself, as the module stores it.
+DWORD VersionResourceBytes(const std::wstring& path) {
+    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 0;
+    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    const DWORD bytes = info ? ::SizeofResource(module, info) : 0;
+    ::FreeLibrary(module);
+    return bytes;
+}
+
+std::wstring BesideThisProgram(const std::wstring& name) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+TEST(FileVersion, LimitIsOnTheResourcesOwnSize) {
+    // Modules built from padded resource scripts (fixtures/); the system asks for a buffer
+    // about twice the resource's size, which must not count against the limit.
+    const struct {
+        DWORD bytes;
+        const wchar_t* version;
+    } cases[] = {
+        {3292, L"3.1.0.3292"},
+        {4292, L"3.1.0.4292"},
+        {8092, L"3.1.0.8092"},
+        {8196, L""},  // over 8191: no version at all
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = BesideThisProgram(L"version_" + std::to_wstring(c.bytes) + L".dll");
+        ASSERT_EQ(VersionResourceBytes(path), c.bytes) << "fixture " << c.bytes;
+        EXPECT_EQ(sys::GetFileVersionString(path), c.version) << c.bytes;
+        EXPECT_EQ(sys::GetEdition(path), *c.version ? L"Fixture" : L"Professional") << c.bytes;
+    }
+}
+
 TEST(FileVersion, OversizedVersionDataHasNoVersion) {
-    // What the buffer must hold, as the system reports it, decides: just under the bound
-    // still reads, at or over it nothing does.
+    // The resource's own size decides: up to 8191 bytes it reads, above that nothing does.
     int readable = 0, unreadable = 0;
-    for (size_t padding = 1000; padding < 3000; padding += 100) {
+    for (size_t padding = 1000; padding < 4600; padding += 300) {
         const std::wstring path =
             FileWithVersion(L"fv_big.exe", VersionBlock::Resource(MAKELONG(0, 1), 0, L"X (Y)", padding));
-        DWORD ignored = 0;
-        const DWORD needed = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+        const DWORD bytes = VersionResourceBytes(path);
+        const bool fits = bytes > 0 && bytes <= 8191;
         DWORD high = 0, low = 0;
-        EXPECT_EQ(sys::GetFileVersionPair(path, high, low), needed < fw::kMaxVersionInfoBytes) << needed;
-        EXPECT_EQ(sys::GetEdition(path), needed < fw::kMaxVersionInfoBytes ? L"Y" : L"Professional")
-            << needed;
-        ++(needed < fw::kMaxVersionInfoBytes ? readable : unreadable);
+        EXPECT_EQ(sys::GetFileVersionPair(path, high, low), fits) << bytes;
+        EXPECT_EQ(sys::GetEdition(path), fits ? L"Y" : L"Professional") << bytes;
+        ++(fits ? readable : unreadable);
         ::DeleteFileW(path.c_str());
     }
     EXPECT_GT(readable, 0);
