@@ -154,6 +154,13 @@ void OpenLogIfAsked(const wchar_t* commandLine) {
         fw::OpenRunLog(path);
 }
 
+// Whether /verify was given, known before the suite detection so that a check stores nothing.
+bool IsVerifyRun(const wchar_t* commandLine) {
+    CCommandLine switches;
+    std::wstring value;
+    return switches.Parse(commandLine, L':') && switches.Lookup(L"verify", value);
+}
+
 }  // namespace
 
 int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
@@ -162,7 +169,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::LogStep(L"start: %ls", ::GetCommandLineW());
 
     RegisterLowerLayerHooks();
-    config::DetectSuite();
+    config::DetectSuite(!IsVerifyRun(commandLine));
     if (!Config().Load()) {
         fw::LogStep(L"language %ls has no section: exit %d", Config().language.c_str(), kExitNoLanguageSection);
         return kExitNoLanguageSection;
