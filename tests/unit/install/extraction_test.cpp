@@ -198,6 +198,8 @@ TEST_F(ExtractionTest, TheTestModeFindsEveryRefusedArchiveAndWritesNothing) {
         ::GetCurrentDirectoryW(MAX_PATH, current);
         ::SetCurrentDirectoryW(output.c_str());  // where relative item paths would land
         EXPECT_EQ(install::TestArchiveResource(module.get(), L"FILE", kArchiveId), c.expected);
+        EXPECT_FALSE(installtest::FileExists(L"\\bd")) << "nothing at the drive's root";
+        EXPECT_FALSE(installtest::FileExists(L"bd")) << "nothing in the current folder";
         ::SetCurrentDirectoryW(current);
         WIN32_FIND_DATAW found;
         HANDLE find = ::FindFirstFileW((output + L"\\*").c_str(), &found);
@@ -209,7 +211,6 @@ TEST_F(ExtractionTest, TheTestModeFindsEveryRefusedArchiveAndWritesNothing) {
             ::FindClose(find);
         }
         EXPECT_EQ(entries, 0u) << "a test run writes nothing";
-        EXPECT_FALSE(installtest::FileExists(L"\\bd")) << "nor at the drive's root";
         EXPECT_FALSE(installtest::FileExists(folder / L"evil.txt"));
         EXPECT_FALSE(installtest::FileExists(work / L"evil.txt"));
     }
