@@ -55,7 +55,8 @@ std::wstring LocalTimeIso8601() {
     ::SystemTimeToFileTime(&utc, &utcFile);
     ::SystemTimeToFileTime(&local, &localFile);
     const auto ticks = [](const FILETIME& t) {
-        return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+        return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                                      t.dwLowDateTime);
     };
     const long long offsetMinutes = (ticks(localFile) - ticks(utcFile)) / (10000000LL * 60);
     const long long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;

@@ -131,7 +131,8 @@ AdminSwitches ReadAdminSwitches(const CCommandLine& switches) {
 // Whether engine files wait for the next restart; the step log names them.
 bool IsRestartPending() {
     const std::vector<std::wstring> pending = install::PendingEngineReplacements(Config().suiteFolder);
-    for (const std::wstring& file : pending) fw::LogStep(L"restart needed: %ls is replaced at the next restart", file.c_str());
+    for (const std::wstring& file : pending)
+        fw::LogStep(L"restart needed: %ls is replaced at the next restart", file.c_str());
     return !pending.empty();
 }
 

@@ -1,7 +1,7 @@
 #include "install/payload_source.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "config/suite_library.h"
 #include "framework/run_log.h"

@@ -1,7 +1,7 @@
 #include "install/payload_verification.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "config/installer_config.h"
 #include "framework/run_log.h"

@@ -14,16 +14,18 @@ constexpr wchar_t kPendingRenamesValue[] = L"PendingFileRenameOperations";
 std::vector<std::wstring> ReadPendingRenames() {
     std::vector<std::wstring> strings;
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.put()) !=
+        ERROR_SUCCESS)
         return strings;
     DWORD type = 0;
     DWORD bytes = 0;
-    if (::RegQueryValueExW(key.get(), kPendingRenamesValue, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
+    if (::RegQueryValueExW(key.get(), kPendingRenamesValue, nullptr, &type, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
         type != REG_MULTI_SZ || bytes == 0)
         return strings;
     std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 2, L'\0');  // room for the terminators it may lack
-    if (::RegQueryValueExW(key.get(), kPendingRenamesValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                           &bytes) != ERROR_SUCCESS)
+    if (::RegQueryValueExW(key.get(), kPendingRenamesValue, nullptr, &type,
+                           reinterpret_cast<BYTE*>(data.data()), &bytes) != ERROR_SUCCESS)
         return strings;
     const size_t units = bytes / sizeof(wchar_t);
     // Empty strings are kept: a deletion is a source followed by an empty destination.

@@ -108,6 +108,8 @@ class NoReportTest(SilentTestCase):
 
 
 class HelpTest(SilentTestCase):
+    suite_options = {"language": "ru"}  # no help texts yet: the English ones are shown
+
     def test_help_lists_the_switches_interactively_and_does_nothing_silently(self):
         for switch in ("/?", "/help"):
             with self.subTest(switch):

@@ -1,10 +1,10 @@
 // The values of the result record that deployment tools compare.
+#include "app/result_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cwctype>
 #include <string>
-
-#include "app/result_record.h"
 
 namespace {
 
@@ -13,8 +13,16 @@ TEST(DatabaseTimeValue, PlainDecimalTimesOnly) {
         const wchar_t* text;
         unsigned long expected;
     } cases[] = {
-        {L"1457480645", 1457480645ul}, {L"0", 0}, {L"4294967295", 4294967295ul}, {L"4294967296", 0},
-        {L"", 0}, {L" 1457480645", 0}, {L"1457480645 ", 0}, {L"-5", 0}, {L"12345678901", 0}, {L"1e9", 0},
+        {L"1457480645", 1457480645ul},
+        {L"0", 0},
+        {L"4294967295", 4294967295ul},
+        {L"4294967296", 0},
+        {L"", 0},
+        {L" 1457480645", 0},
+        {L"1457480645 ", 0},
+        {L"-5", 0},
+        {L"12345678901", 0},
+        {L"1e9", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(app::DatabaseTimeValue(c.text), c.expected) << c.text;
 }

@@ -1,14 +1,14 @@
 // Which engine files still wait for the next restart: the destinations of the session
 // manager's pending renames below the engine folder.
-#include <gtest/gtest.h>
+#include "install/restart_pending.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/unique_handle.h"
-#include "install/restart_pending.h"
 
 namespace {
 
@@ -21,9 +21,13 @@ TEST(PendingRenameTargets, DestinationsWithoutMarksAndWithoutDeletions) {
         std::vector<std::wstring> expected;
     } cases[] = {
         {"empty", {}, {}},
-        {"replace mark and prefix", {L"\\??\\C:\\e\\Tar1.tmp", L"!\\??\\C:\\e\\a.dll", L""}, {L"C:\\e\\a.dll"}},
+        {"replace mark and prefix",
+         {L"\\??\\C:\\e\\Tar1.tmp", L"!\\??\\C:\\e\\a.dll", L""},
+         {L"C:\\e\\a.dll"}},
         {"plain rename", {L"\\??\\C:\\x", L"\\??\\C:\\y"}, {L"C:\\y"}},
-        {"deletion left out", {L"\\??\\C:\\e\\old.tmp", L"", L"\\??\\C:\\s", L"!\\??\\C:\\t", L""}, {L"C:\\t"}},
+        {"deletion left out",
+         {L"\\??\\C:\\e\\old.tmp", L"", L"\\??\\C:\\s", L"!\\??\\C:\\t", L""},
+         {L"C:\\t"}},
         {"source without destination", {L"\\??\\C:\\lonely"}, {}},
     };
     for (const auto& c : cases) {
