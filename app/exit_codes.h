@@ -23,6 +23,7 @@ enum ExitCode : int {
     kExitBadSignature = 122,
     kExitSourceNotLoadable = 123,
     kExitNoWorker = 333,
+    kExitRestartRequired = 3010,  // only with /rebootcode: success, files are swapped in at the next restart
 };
 
 }  // namespace app

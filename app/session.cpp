@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/admin_box.h"
 #include "app/command_line.h"
 #include "app/elevation.h"
 #include "app/exit_codes.h"
 #include "app/foreground.h"
 #include "framework/gdiplus_flat.h"
 #include "app/instance_guard.h"
+#include "app/result_record.h"
 #include "app/silent_branch.h"
+#include "app/verify_branch.h"
 #include "config/installer_config.h"
 #include "config/language.h"
 #include "config/suite_library.h"
@@ -22,6 +26,7 @@
 #include "framework/app_module.h"
 #include "framework/run_log.h"
 #include "install/interactive_worker.h"
+#include "install/restart_pending.h"
 #include "install/suite_services.h"
 #include "report/launch_hooks.h"
 #include "skin/message_box.h"
@@ -108,6 +113,42 @@ void ApplySwitches(const CCommandLine& switches) {
     if (switches.Lookup(L"s", value)) Config().silent = true;
     if (switches.Lookup(L"show", value)) Config().showSuite = true;
     if (switches.Lookup(L"src", value)) Config().sourcePath = value;
+    if (switches.Lookup(L"noreport", value)) Config().noReport = true;
+}
+
+// The administrators' switches that change how the run ends rather than what it installs.
+struct AdminSwitches {
+    bool help = false;        // "/?" or "/help": the switch list, nothing else
+    bool verify = false;      // "/verify": check, change nothing
+    bool rebootCode = false;  // "/rebootcode": 3010 for a success that needs a restart
+};
+
+AdminSwitches ReadAdminSwitches(const CCommandLine& switches) {
+    std::wstring value;
+    AdminSwitches admin;
+    admin.help = switches.Lookup(L"?", value) || switches.Lookup(L"help", value);
+    admin.verify = switches.Lookup(L"verify", value);
+    admin.rebootCode = switches.Lookup(L"rebootcode", value);
+    return admin;
+}
+
+// Whether engine files wait for the next restart; the step log names them.
+bool IsRestartPending() {
+    const std::vector<std::wstring> pending = install::PendingEngineReplacements(Config().suiteFolder);
+    for (const std::wstring& file : pending)
+        fw::LogStep(L"restart needed: %ls is replaced at the next restart", file.c_str());
+    return !pending.empty();
+}
+
+// The end of a run that got past its guards: the restart code if asked for, the record.
+int FinishRun(int result, const AdminSwitches& admin) {
+    const bool restartPending = IsRestartPending();
+    if (restartPending && admin.rebootCode && result == kExitOk) {
+        fw::LogStep(L"restart needed: exit %d in place of %d", kExitRestartRequired, result);
+        result = kExitRestartRequired;
+    }
+    WriteResultRecord(CollectResultRecord(result, restartPending));
+    return result;
 }
 
 // The log switch is looked at before anything else so that every later step can be logged.
@@ -118,6 +159,13 @@ void OpenLogIfAsked(const wchar_t* commandLine) {
         fw::OpenRunLog(path);
 }
 
+// Whether /verify was given, known before the suite detection so that a check stores nothing.
+bool IsVerifyRun(const wchar_t* commandLine) {
+    CCommandLine switches;
+    std::wstring value;
+    return switches.Parse(commandLine, L':') && switches.Lookup(L"verify", value);
+}
+
 }  // namespace
 
 int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
@@ -126,7 +174,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::LogStep(L"start: %ls", ::GetCommandLineW());
 
     RegisterLowerLayerHooks();
-    config::DetectSuite();
+    config::DetectSuite(!IsVerifyRun(commandLine));
     if (!Config().Load()) {
         fw::LogStep(L"language %ls has no section: exit %d", Config().language.c_str(), kExitNoLanguageSection);
         return kExitNoLanguageSection;
@@ -137,6 +185,15 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     if (switches.Parse(commandLine, L':') && !switches.Empty()) ApplySwitches(switches);
     const bool silent = Config().silent;
     fw::LogStep(L"switches: silent=%d show=%d src=\"%ls\"", silent, Config().showSuite, Config().sourcePath.c_str());
+    const AdminSwitches admin = ReadAdminSwitches(switches);
+    if (admin.help) {
+        // Silent: nothing to show to anyone, so nothing is done at all.
+        fw::LogStep(L"help: %ls", silent ? L"ignored in a silent run" : L"switch list shown");
+        if (!silent) ShowAdminBox(config::GetStringOrEnglish(L"HELP_SWITCHES") + L"\\n\\n" +
+                                  config::GetStringOrEnglish(L"HELP_CODES"));
+        return kExitOk;
+    }
+    fw::LogStep(L"switches: verify=%d rebootcode=%d noreport=%d", admin.verify, admin.rebootCode, Config().noReport);
 
     fw::UniqueHandleNull ownGuard = TakeGuard(kOwnGuardName);
     if (!ownGuard) {
@@ -154,7 +211,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     if (!sys::LoadSystemLibrary(L"gdiplus.dll")) {
         fw::LogStep(L"gdiplus.dll cannot be loaded: exit %d", kExitNoGdiPlus);
         if (!silent) ::MessageBoxW(nullptr, GetString(L"ERROR_CNNOGDIPLUS").c_str(), GetString(L"title").c_str(), MB_OK);
-        return kExitNoGdiPlus;
+        return admin.verify ? kExitNoGdiPlus : FinishRun(kExitNoGdiPlus, admin);
     }
 
     ::CoInitialize(nullptr);
@@ -172,7 +229,9 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Init(instance);
     traylink::StartTrayLink();
 
-    int result = silent ? RunSilentBranch(ownGuard) : RunInteractiveBranch(showCommand);
+    int result = admin.verify ? RunVerifyBranch(silent)
+                 : silent     ? RunSilentBranch(ownGuard)
+                              : RunInteractiveBranch(showCommand);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();
@@ -181,6 +240,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();
+    if (!admin.verify) result = FinishRun(result, admin);  // a check leaves no record
     fw::LogStep(L"exit %d", result);
     return result;
 }

@@ -40,8 +40,9 @@ std::wstring SuiteCopyPath() {
 
 bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
 
-// The first failing check decides; 0 when the run may go on.
-int RunPreChecks() {
+}  // namespace
+
+int RunSilentPreChecks() {
     const std::wstring& suite = Config().suiteFolder;
     if (GuardExists(kSuiteSetupGuardName)) return kExitSuiteInstallerRunning;
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return kExitDatabaseNewer;
@@ -55,6 +56,8 @@ int RunPreChecks() {
         return kExitLowDiskSpace;
     return kExitOk;
 }
+
+namespace {
 
 // Not the suite's own copy: unpack the hand-over package for it and stop.
 int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
@@ -109,7 +112,7 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
         return handedOver;
     }
 
-    int result = RunPreChecks();
+    int result = RunSilentPreChecks();
     if (result != kExitOk)
         fw::LogStep(L"silent: pre-check failed: %d", result);
     else

@@ -8,4 +8,9 @@ namespace app {
 // held instance guard; the hand-over releases it early so the suite's own copy can take it.
 int RunSilentBranch(fw::UniqueHandleNull& ownGuard);
 
+// The silent pre-checks, in order, the first failing one deciding: 120, 115, 107, 109, 112,
+// 111; 0 when the run may go on. Writes nothing that stays (the write test's probe file is
+// deleted again).
+int RunSilentPreChecks();
+
 }  // namespace app

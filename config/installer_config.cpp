@@ -36,6 +36,7 @@ bool CInstallerConfig::Load(HMODULE module) {
     if (!module) module = ::GetModuleHandleW(nullptr);
     texts.LoadIniResource(IDR_TEXTS, module);  // a failed parse shows up as a missing language section
     errorLink = texts.GetValue(L"default", L"err_link", L"");
+    noReport = texts.GetIntValue(L"default", L"no_report", 0) != 0;
     language.clear();
     suiteFolder = ReadRegisteredSuiteFolder();
     suiteInstalled = !suiteFolder.empty();
@@ -68,5 +69,10 @@ std::wstring GetString(const std::wstring& key) {
 }
 
 int GetInt(const std::wstring& key) { return ParseLeadingInt(GetString(key)); }
+
+std::wstring GetStringOrEnglish(const std::wstring& key) {
+    std::wstring text = GetString(key);
+    return text.empty() ? Config().texts.GetValue(L"en", key, L"") : text;
+}
 
 }  // namespace config

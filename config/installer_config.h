@@ -39,6 +39,9 @@ public:
     std::wstring firstEngineTime = L"0";
     std::wstring secondEngineTime = L"0";
     std::wstring sourcePath;
+    // No report request of any kind: the switch /noreport, or "no_report" of section
+    // "default" in FILE 502 not 0.
+    bool noReport = false;
 };
 
 // The one configuration object of the process.
@@ -47,5 +50,7 @@ CInstallerConfig& Config();
 // Texts and numbers of the active language; absent keys give "" and 0.
 std::wstring GetString(const std::wstring& key);
 int GetInt(const std::wstring& key);
+// The active language's text, or the English one where that language has none yet.
+std::wstring GetStringOrEnglish(const std::wstring& key);
 
 }  // namespace config

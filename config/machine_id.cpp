@@ -60,7 +60,7 @@ MachineIdDecision DecideMachineId(const std::string& stored, const std::string& 
     return {identifier, identifier + MidDigestText(identifier)};
 }
 
-std::wstring GetMachineId(size_t maxChars) {
+std::wstring GetMachineId(size_t maxChars, bool store) {
     const std::string stored = ReadStoredValue();
     // The hardware is only asked when the stored value does not check out.
     std::string hardware;
@@ -74,7 +74,7 @@ std::wstring GetMachineId(size_t maxChars) {
         hardware = processor + disk + network;
     }
     const MachineIdDecision decision = DecideMachineId(stored, hardware);
-    if (!decision.valueToStore.empty()) StoreValue(decision.valueToStore);
+    if (store && !decision.valueToStore.empty()) StoreValue(decision.valueToStore);
     std::wstring identifier(decision.identifier.begin(), decision.identifier.end());
     if (maxChars == 0) return {};
     if (identifier.size() > maxChars - 1) identifier.resize(maxChars - 1);

@@ -26,6 +26,7 @@ MachineIdDecision DecideMachineId(const std::string& storedValue, const std::str
 
 // Reads the stored value, derives and stores a new one when it does not check out. Returns
 // the identifier cut to maxChars - 1 characters (the caller's buffer); empty when none.
-std::wstring GetMachineId(size_t maxChars = 100);
+// store false leaves the registry as it is.
+std::wstring GetMachineId(size_t maxChars = 100, bool store = true);
 
 }  // namespace config

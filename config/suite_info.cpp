@@ -74,7 +74,7 @@ std::wstring ReadStoredSuiteFolder() {
     return std::wstring(folder, wcsnlen(folder, ARRAYSIZE(folder) - 1));
 }
 
-void DetectSuite() {
+void DetectSuite(bool storeMachineId) {
     CSuiteInfo& info = SuiteInfo();
     info.suiteFolder = ReadStoredSuiteFolder();
     info.machineId.clear();
@@ -85,7 +85,7 @@ void DetectSuite() {
     fw::LogStep(L"detect: suite folder \"%ls\"", info.suiteFolder.c_str());
     fw::LogStep(L"detect: tray path \"%ls\"", ReadSuiteTrayPath().c_str());
 
-    const std::wstring machineId = GetMachineId(kMachineIdChars);
+    const std::wstring machineId = GetMachineId(kMachineIdChars, storeMachineId);
     if (!machineId.empty()) info.machineId = machineId;
     fw::LogStep(L"detect: machine identifier \"%ls\"", info.machineId.c_str());
 

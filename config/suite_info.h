@@ -17,8 +17,9 @@ struct CSuiteInfo {
 CSuiteInfo& SuiteInfo();
 
 // Fills SuiteInfo(); never fails, missing facts stay empty. Loads the suite's base library.
-// Each fact found is written to the step log.
-void DetectSuite();
+// Each fact found is written to the step log. storeMachineId false: a machine identifier
+// derived because none was stored is used but not stored (a check that must change nothing).
+void DetectSuite(bool storeMachineId = true);
 
 // The App Paths "Path" value as stored, read as the suite detection reads it (through the
 // process's own registry view into 519 bytes); "" when missing. A value stored with its

@@ -186,7 +186,7 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
 
 HRESULT CArchiveExtractCallback::PrepareOperation(INT32 askMode) {
     extractMode_ = askMode == sz::kAskExtract;
-    PrintExtracting(itemPath_);
+    if (extractMode_) PrintExtracting(itemPath_);  // a test run writes nothing, so it names nothing
     return S_OK;
 }
 

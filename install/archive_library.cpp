@@ -1,5 +1,9 @@
 #include "install/archive_library.h"
 
+#include <shlwapi.h>
+
+#include "config/installer_config.h"
+
 namespace install {
 namespace {
 
@@ -18,5 +22,11 @@ void UnloadArchiveLibrary() {
 }
 
 HMODULE ArchiveLibrary() { return g_archiveLibrary; }
+
+std::wstring SuiteArchiveLibraryPath() {
+    wchar_t joined[MAX_PATH] = {};
+    if (!::PathCombineW(joined, config::Config().suiteFolder.c_str(), L"safemon\\7z.dll")) return {};
+    return joined;
+}
 
 }  // namespace install

@@ -13,5 +13,7 @@ bool LoadArchiveLibrary(const std::wstring& path);
 void UnloadArchiveLibrary();
 // Null while none is loaded.
 HMODULE ArchiveLibrary();
+// "safemon\7z.dll" in the detected suite folder; empty when the path would not fit.
+std::wstring SuiteArchiveLibraryPath();
 
 }  // namespace install

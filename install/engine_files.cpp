@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <vector>
 
 #include "config/installer_config.h"
 #include "framework/run_log.h"
@@ -15,6 +16,7 @@ namespace install {
 namespace {
 
 bool g_mainProgramReplaced = false;
+std::vector<std::wstring> g_deferredTargets;
 
 constexpr wchar_t kEngineSwitchesKey[] = L"software\\TarvoHalvex\\DeepScan";
 
@@ -88,12 +90,15 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target) {
 
     ::MoveFileExW(staged.c_str(), target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
     if (!isProtected && Contains(lowerTarget, L"varazavadi.exe")) g_mainProgramReplaced = true;
+    g_deferredTargets.push_back(targetPath);
     fw::LogStep(L"deferred %ls to the next restart (in use, error %lu; staged as %ls)", target, inUseError,
                 staged.c_str());
     return ReplaceOutcome::kDeferred;
 }
 
 bool MainProgramReplaced() { return g_mainProgramReplaced; }
+
+const std::vector<std::wstring>& DeferredReplacements() { return g_deferredTargets; }
 
 bool SetEngineSwitches(uint32_t payloadFlags) {
     fw::UniqueHkey key;

@@ -3,6 +3,7 @@
 // thread that runs the installation.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace install {
 
@@ -23,6 +24,10 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target);
 // Whether the suite's main program was only staged for the next restart (then it is not
 // started after the run).
 bool MainProgramReplaced();
+
+// The targets this process registered for replacement at the next restart (kDeferred), in
+// the order they were deferred. Read after the installation has ended.
+const std::vector<std::wstring>& DeferredReplacements();
 
 // Writes "EnableBD" (payload bit 0) and "EnableAvira" (bit 1) under HKLM
 // "software\TarvoHalvex\DeepScan": 1 stays 1, 2 stays 2, 3 to 5 become 1, anything else

@@ -5,12 +5,12 @@
 
 #include "config/folder_checks.h"
 #include "config/installer_config.h"
-#include "config/suite_library.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
 #include "install/engine_files.h"
 #include "install/folder_tree.h"
 #include "install/payload_extraction.h"
+#include "install/payload_source.h"
 #include "install/process_lookup.h"
 #include "install/progress.h"
 #include "install/setup_marker.h"
@@ -23,7 +23,6 @@
 namespace install {
 namespace {
 
-constexpr wchar_t kArchiveLibrary[] = L"safemon\\7z.dll";
 constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
 constexpr DWORD kSilentThreadEndWaitMs = 60000;
 
@@ -37,23 +36,6 @@ std::wstring Join(const std::wstring& folder, const std::wstring& item) {
 std::wstring WithoutTrailingSlash(std::wstring folder) {
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     return folder;
-}
-
-// The payload source is held open without write sharing from the signature check until its
-// resources have been read, so the file that was checked is the file that is unpacked.
-fw::UniqueFile LockAgainstChange(const std::wstring& path) {
-    return fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-// Only as resources: no code of the payload source ever runs in this process.
-HMODULE LoadResourceModule(const std::wstring& path) {
-    HMODULE module =
-        ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (!module &&
-        ::GetLastError() == ERROR_INVALID_PARAMETER)  // systems before Vista know only the first flag
-        module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    return module;
 }
 
 }  // namespace
@@ -115,7 +97,7 @@ void CInstallProc::OnThreadExit() { UnloadLibrary(); }
 
 bool CInstallProc::EnsureArchiveLibrary() {
     if (archiveLibraryLoaded_) return true;
-    const std::wstring path = Join(config::Config().suiteFolder, kArchiveLibrary);
+    const std::wstring path = SuiteArchiveLibraryPath();
     if (path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path)) {
         fw::LogStep(L"archive library %ls missing or not loadable", path.c_str());
         return false;
@@ -148,17 +130,9 @@ bool CInstallProc::ExtractPayload(bool withSource) {
     fw::UniqueModule payloadModule;
     fw::UniqueFile payloadLock;
     if (withSource) {
-        payloadLock = LockAgainstChange(payloadSource_);
-        if (!::PathFileExistsW(payloadSource_.c_str()) || !config::CheckSuiteSignature(payloadSource_)) {
-            fw::LogStep(L"payload source %ls fails the signature check", payloadSource_.c_str());
-            SetResult(kWorkerBadSignature);
-            return false;
-        }
-        payloadModule.reset(LoadResourceModule(payloadSource_));
-        if (!payloadModule) {
-            fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", payloadSource_.c_str(),
-                        ::GetLastError());
-            SetResult(kWorkerSourceNotLoadable);
+        const int code = OpenPayloadSource(payloadSource_, payloadLock, payloadModule);
+        if (code != kWorkerOk) {
+            SetResult(code);
             return false;
         }
         module = payloadModule.get();

@@ -29,10 +29,11 @@ void LimitDecoderMemory(sz::IInArchive* archive) {
     settings->SetProperties(names, values, 1);
 }
 
-}  // namespace
-
-int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
-                           IExtractCallback* progress) {
+// Opens resource type/id of module as a 7z archive and runs Extract over all its items, in
+// test mode (testMode 1: every item is decoded and checked against its CRC, nothing is
+// written) or into outputFolder. 0 when every item came through intact, else -1.
+int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
+                       IExtractCallback* progress, bool testMode) {
     HMODULE library = ArchiveLibrary();
     auto createObject =
         library ? reinterpret_cast<sz::CreateObjectFunc>(::GetProcAddress(library, "CreateObject")) : nullptr;
@@ -65,15 +66,29 @@ int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, con
     extractCallback->Init(archive.get(), outputFolder, progress);
     const std::wstring archiveName = std::to_wstring(id);
     if (progress) progress->OnExtractBegin(archiveName.c_str(), outputFolder.c_str());
-    hr = archive->Extract(nullptr, 0xFFFFFFFF, 0, extractCallback.get());
+    hr = archive->Extract(nullptr, 0xFFFFFFFF, testMode ? 1 : 0, extractCallback.get());
     const bool succeeded =
         hr == S_OK && extractCallback->ErrorCount() == 0 && !extractCallback->RefusedItem();
     if (progress) progress->OnExtractEnd(succeeded);
     if (!succeeded)
-        fw::LogStep(L"archive resource %u: extraction failed (0x%08lX, %llu damaged items)", id,
+        fw::LogStep(L"archive resource %u: %ls failed (0x%08lX, %llu damaged items)", id,
+                    testMode ? L"test" : L"extraction",
                     static_cast<unsigned long>(hr),
                     static_cast<unsigned long long>(extractCallback->ErrorCount()));
     return succeeded ? 0 : -1;
+}
+
+}  // namespace
+
+int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
+                           IExtractCallback* progress) {
+    return RunArchiveResource(outputFolder, module, type, id, progress, false);
+}
+
+int TestArchiveResource(HMODULE module, const wchar_t* type, UINT id) {
+    const int result = RunArchiveResource(std::wstring(), module, type, id, nullptr, true);
+    if (result == 0) fw::LogStep(L"archive resource %u: every item intact", id);
+    return result;
 }
 
 }  // namespace install

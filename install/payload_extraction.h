@@ -16,4 +16,9 @@ namespace install {
 int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
                            IExtractCallback* progress);
 
+// Decodes every item of resource type/id of module and checks it against the archive's CRC
+// through the library's test mode; nothing is written anywhere. 0 when all items are intact;
+// -1 for the failures of ExtractArchiveResource.
+int TestArchiveResource(HMODULE module, const wchar_t* type, UINT id);
+
 }  // namespace install

@@ -31,6 +31,10 @@ bool AskToReinstall(const std::wstring& file) {
 }  // namespace
 
 void SendResultReport(int code) {
+    if (config::Config().noReport) {
+        fw::LogStep(L"result report %d: not sent, reports are switched off", code);
+        return;
+    }
     std::wstring url = BuildResultReportUrl(code, ReportUrls());
     if (url.empty()) {
         fw::LogStep(L"result report %d: no page to request", code);
@@ -43,6 +47,10 @@ void SendResultReport(int code) {
 void ShowDamagedFilesPrompt(const std::wstring& file) {
     bool reinstall = AskToReinstall(file);
     if (reinstall && !OpenSuiteDownloadPage()) fw::LogStep(L"damaged-files prompt: no download page opener");
+    if (config::Config().noReport) {
+        fw::LogStep(L"damaged-files report: not sent, reports are switched off");
+        return;
+    }
     if (ReadUserExperience() == 0) {
         fw::LogStep(L"damaged-files report: not sent, the user left the experience programme");
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // Reports to the suite's report server and the damaged-files prompt: what the start-up, the
 // windows and the guarded launches call. Every report is best effort: nothing is shown and no
-// failure is passed on.
+// failure is passed on. With reports switched off (config noReport) no request is ever made.
 #include <string>
 
 namespace report {

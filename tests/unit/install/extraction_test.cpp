@@ -166,4 +166,54 @@ TEST_F(ExtractionTest, AMissingResourceOrALibraryWithoutCreateObjectFails) {
     EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr), -1);
 }
 
+// The check of /verify: every item decoded against its CRC, nothing written anywhere.
+TEST_F(ExtractionTest, TheTestModeFindsEveryRefusedArchiveAndWritesNothing) {
+    const std::string stored = installtest::Make7z(source.path(), L"-mx=0");
+    std::string corrupted = stored;
+    const size_t inData = corrupted.find("MZ not really a module");
+    ASSERT_NE(inData, std::string::npos);
+    corrupted[inData + 3] ^= 0x55;
+    TempFolder traversalSource;
+    installtest::WriteTree(traversalSource.path(), {{L"aa\\evil.txt", "outside"}});
+    const std::string traversal = installtest::RenameItemInPlainHeader(
+        installtest::Make7z(traversalSource.path(), L"-mhc=off"), L"aa\\evil.txt", L"..\\evil.txt");
+
+    const struct {
+        const char* name;
+        std::string archive;
+        int expected;
+    } cases[] = {
+        {"intact", installtest::Make7z(source.path()), 0},
+        {"intact, stored", stored, 0},
+        {"damaged item", corrupted, -1},
+        {"truncated", stored.substr(0, stored.size() * 3 / 4), -1},
+        {"encrypted", installtest::Make7z(source.path(), L"-pSECRET"), -1},
+        {"parent traversal", traversal, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ArchiveModule module(folder, {{kArchiveId, c.archive}});
+        wchar_t current[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, current);
+        ::SetCurrentDirectoryW(output.c_str());  // where relative item paths would land
+        EXPECT_EQ(install::TestArchiveResource(module.get(), L"FILE", kArchiveId), c.expected);
+        EXPECT_FALSE(installtest::FileExists(L"\\bd")) << "nothing at the drive's root";
+        EXPECT_FALSE(installtest::FileExists(L"bd")) << "nothing in the current folder";
+        ::SetCurrentDirectoryW(current);
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileW((output + L"\\*").c_str(), &found);
+        size_t entries = 0;
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") ++entries;
+            } while (::FindNextFileW(find, &found));
+            ::FindClose(find);
+        }
+        EXPECT_EQ(entries, 0u) << "a test run writes nothing";
+        EXPECT_FALSE(installtest::FileExists(folder / L"evil.txt"));
+        EXPECT_FALSE(installtest::FileExists(work / L"evil.txt"));
+    }
+}
+
 }  // namespace

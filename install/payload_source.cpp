@@ -1,0 +1,40 @@
+#include "install/payload_source.h"
+
+#include <shlwapi.h>
+#include <windows.h>
+
+#include "config/suite_library.h"
+#include "framework/run_log.h"
+#include "install/worker_codes.h"
+
+namespace install {
+namespace {
+
+// Only as resources: no code of the payload source ever runs in this process.
+HMODULE LoadResourceModule(const std::wstring& path) {
+    HMODULE module =
+        ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module &&
+        ::GetLastError() == ERROR_INVALID_PARAMETER)  // systems before Vista know only the first flag
+        module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return module;
+}
+
+}  // namespace
+
+int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module) {
+    lock = fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path)) {
+        fw::LogStep(L"payload source %ls fails the signature check", path.c_str());
+        return kWorkerBadSignature;
+    }
+    module.reset(LoadResourceModule(path));
+    if (!module) {
+        fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());
+        return kWorkerSourceNotLoadable;
+    }
+    return kWorkerOk;
+}
+
+}  // namespace install

@@ -1,0 +1,59 @@
+#include "install/payload_verification.h"
+
+#include <shlwapi.h>
+#include <windows.h>
+
+#include "config/installer_config.h"
+#include "framework/run_log.h"
+#include "framework/unique_handle.h"
+#include "install/archive_library.h"
+#include "install/payload_extraction.h"
+#include "install/payload_source.h"
+#include "install/worker_codes.h"
+#include "resources/resource_ids.h"
+
+namespace install {
+namespace {
+
+struct LibraryUnloader {
+    ~LibraryUnloader() { UnloadArchiveLibrary(); }
+};
+
+int TestCarriedArchives(HMODULE module) {
+    // The flags describe this program's resources, as for an installation from a source.
+    const uint32_t flags = config::Config().payloadFlags;
+    const struct {
+        uint32_t bit;
+        UINT id;
+    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE},
+                    {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
+    int code = kWorkerOk;
+    for (const auto& archive : archives) {
+        if (!(flags & archive.bit)) continue;
+        if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = kWorkerExtractionFailed;
+    }
+    return code;
+}
+
+}  // namespace
+
+int VerifyPayload(const std::wstring& payloadSource) {
+    const std::wstring library = SuiteArchiveLibraryPath();
+    if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
+        fw::LogStep(L"verify: archive library %ls missing or not loadable", library.c_str());
+        return kWorkerNoArchiveLibrary;
+    }
+    LibraryUnloader unloader;
+
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    fw::UniqueFile lock;
+    fw::UniqueModule sourceModule;
+    if (!payloadSource.empty()) {
+        const int code = OpenPayloadSource(payloadSource, lock, sourceModule);
+        if (code != kWorkerOk) return code;
+        module = sourceModule.get();
+    }
+    return TestCarriedArchives(module);
+}
+
+}  // namespace install

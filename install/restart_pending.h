@@ -1,0 +1,20 @@
+#pragma once
+// Which engine files still wait to be swapped in at the next restart. Entry thread, after the
+// installation has ended.
+#include <string>
+#include <vector>
+
+namespace install {
+
+// The targets below the suite's engine folder that this run deferred, and those an earlier
+// run deferred that the system has not carried out yet (the destinations of the pending
+// renames in the session manager's PendingFileRenameOperations). Each target once, in the
+// order found; empty when nothing waits for a restart.
+std::vector<std::wstring> PendingEngineReplacements(const std::wstring& suiteFolder);
+
+// The destinations of the rename pairs in a PendingFileRenameOperations value (REG_MULTI_SZ:
+// source, destination, source, ...), without the "!" replace mark and the "\??\" prefix;
+// deletions (empty destinations) are left out.
+std::vector<std::wstring> PendingRenameTargets(const std::vector<std::wstring>& multiSz);
+
+}  // namespace install
