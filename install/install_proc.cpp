@@ -283,6 +283,7 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         return false;
     }
     notifier_ = &notifier;
+    loopThreadId_ = ::GetCurrentThreadId();
     fw::UniqueHandleNull thread(reinterpret_cast<HANDLE>(
         ::_beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr)));
     if (!thread) {
@@ -302,7 +303,11 @@ unsigned __stdcall CInstallProc::SilentThread(void* param) {
     ::CoInitialize(nullptr);
     self->ExtractPayload(true);
     self->RunInstall();
-    ::PostMessageW(self->notifier_->Window(), WM_INSTALL_DONE, 0, 0);
+    if (!::PostMessageW(self->notifier_->Window(), WM_INSTALL_DONE, 0, 0)) {
+        // The notifier's window is gone: its loop must still end, or the run never does.
+        fw::LogStep(L"notifier window gone (error %lu): ending its loop", ::GetLastError());
+        ::PostThreadMessageW(self->loopThreadId_, WM_QUIT, 0, 0);
+    }
     ::CoUninitialize();
     return 0;
 }
