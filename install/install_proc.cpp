@@ -25,7 +25,6 @@ namespace {
 
 constexpr wchar_t kArchiveLibrary[] = L"safemon\\7z.dll";
 constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
-constexpr DWORD kSilentThreadEndWaitMs = 60000;
 
 // PathCombineW's join, or empty when the result would not fit MAX_PATH.
 std::wstring Join(const std::wstring& folder, const std::wstring& item) {
@@ -292,9 +291,12 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         return false;
     }
     notifier.RunLoop();
-    // The thread ended its work before it posted the end; only its exit is awaited here.
-    if (::WaitForSingleObject(thread.get(), kSilentThreadEndWaitMs) != WAIT_OBJECT_0)
-        fw::LogStep(L"silent installation thread still running after the notifier ended");
+    // The thread uses this object until it returns, and the object lives on the caller's
+    // stack: it may not go before the thread has. Normally the thread ended five seconds ago.
+    if (::WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT) {
+        fw::LogStep(L"silent installation thread still running after the notifier ended: waiting for it");
+        ::WaitForSingleObject(thread.get(), INFINITE);
+    }
     return resultCode_ == 0;
 }
 
