@@ -28,35 +28,6 @@ bool DeleteWithRetry(const std::wstring& path, bool folder, bool defer) {
     return false;
 }
 
-// Calls visit(path, isFolder) for everything in the tree, depth first, each folder after its
-// contents and the folder itself last; links to folders are visited as entries, never
-// followed. True when every visit returned true (also for a folder that does not exist).
-template <typename Visit>
-bool VisitFolderTree(const std::wstring& input, const Visit& visit) {
-    std::wstring folder = input;
-    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    if (!IsFolder(folder)) return true;
-
-    bool complete = true;
-    WIN32_FIND_DATAW found;
-    fw::UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-            if (isFolder && !isLink)
-                complete = VisitFolderTree(path, visit) && complete;
-            else
-                complete = visit(path, isFolder) && complete;
-        } while (::FindNextFileW(search.get(), &found));
-    }
-    search.reset();
-    return visit(folder, true) && complete;
-}
-
 }  // namespace
 
 bool CreateComplexDir(const std::wstring& input) {
@@ -74,6 +45,40 @@ bool CreateComplexDir(const std::wstring& input) {
     if (!CreateComplexDir(parent)) return false;
     return ::CreateDirectoryW(path.c_str(), nullptr) || IsFolder(path);
 }
+
+namespace {
+
+// Calls visit(path, isFolder) for everything in the tree, depth first, each folder after its
+// contents and the folder itself last. True when every visit returned true (also for a folder
+// that does not exist).
+template <typename Visit>
+bool VisitFolderTree(const std::wstring& input, const Visit& visit) {
+    std::wstring folder = input;
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    if (!IsFolder(folder)) return true;
+
+    bool complete = true;
+    WIN32_FIND_DATAW found;
+    fw::UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (search) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            // Links to folders are removed as links, never followed.
+            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (isFolder && !isLink)
+                complete = VisitFolderTree(path, visit) && complete;
+            else
+                complete = visit(path, isFolder) && complete;
+        } while (::FindNextFileW(search.get(), &found));
+    }
+    search.reset();
+    return visit(folder, true) && complete;
+}
+
+}  // namespace
 
 bool DeleteFolderTree(const std::wstring& folder, bool deferUndeletable) {
     return VisitFolderTree(folder, [deferUndeletable](const std::wstring& path, bool isFolder) {
