@@ -46,7 +46,13 @@ bool CreateComplexDir(const std::wstring& input) {
     return ::CreateDirectoryW(path.c_str(), nullptr) || IsFolder(path);
 }
 
-bool DeleteFolderTree(const std::wstring& input, bool deferUndeletable) {
+namespace {
+
+// Calls visit(path, isFolder) for everything in the tree, depth first, each folder after its
+// contents and the folder itself last. True when every visit returned true (also for a folder
+// that does not exist).
+template <typename Visit>
+bool VisitFolderTree(const std::wstring& input, const Visit& visit) {
     std::wstring folder = input;
     while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     if (!IsFolder(folder)) return true;
@@ -63,13 +69,27 @@ bool DeleteFolderTree(const std::wstring& input, bool deferUndeletable) {
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             if (isFolder && !isLink)
-                complete = DeleteFolderTree(path, deferUndeletable) && complete;
+                complete = VisitFolderTree(path, visit) && complete;
             else
-                complete = DeleteWithRetry(path, isFolder, deferUndeletable) && complete;
+                complete = visit(path, isFolder) && complete;
         } while (::FindNextFileW(search.get(), &found));
     }
     search.reset();
-    return DeleteWithRetry(folder, true, deferUndeletable) && complete;
+    return visit(folder, true) && complete;
+}
+
+}  // namespace
+
+bool DeleteFolderTree(const std::wstring& folder, bool deferUndeletable) {
+    return VisitFolderTree(folder, [deferUndeletable](const std::wstring& path, bool isFolder) {
+        return DeleteWithRetry(path, isFolder, deferUndeletable);
+    });
+}
+
+bool ScheduleFolderTreeDeletion(const std::wstring& folder) {
+    return VisitFolderTree(folder, [](const std::wstring& path, bool) {
+        return ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    });
 }
 
 }  // namespace install

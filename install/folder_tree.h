@@ -13,4 +13,8 @@ bool CreateComplexDir(const std::wstring& path);
 // restart. True when the whole tree is gone now.
 bool DeleteFolderTree(const std::wstring& folder, bool deferUndeletable);
 
+// Touches nothing now: schedules every file and folder of the tree, contents before their
+// folder, for deletion at the next restart. True when each one was scheduled.
+bool ScheduleFolderTreeDeletion(const std::wstring& folder);
+
 }  // namespace install

@@ -24,7 +24,6 @@ namespace install {
 namespace {
 
 constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
-constexpr DWORD kSilentThreadEndWaitMs = 60000;
 
 // PathCombineW's join, or empty when the result would not fit MAX_PATH.
 std::wstring Join(const std::wstring& folder, const std::wstring& item) {
@@ -257,6 +256,7 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         return false;
     }
     notifier_ = &notifier;
+    loopThreadId_ = ::GetCurrentThreadId();
     fw::UniqueHandleNull thread(reinterpret_cast<HANDLE>(
         ::_beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr)));
     if (!thread) {
@@ -265,9 +265,12 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         return false;
     }
     notifier.RunLoop();
-    // The thread ended its work before it posted the end; only its exit is awaited here.
-    if (::WaitForSingleObject(thread.get(), kSilentThreadEndWaitMs) != WAIT_OBJECT_0)
-        fw::LogStep(L"silent installation thread still running after the notifier ended");
+    // The thread uses this object until it returns, and the object lives on the caller's
+    // stack: it may not go before the thread has. Normally the thread ended five seconds ago.
+    if (::WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT) {
+        fw::LogStep(L"silent installation thread still running after the notifier ended: waiting for it");
+        ::WaitForSingleObject(thread.get(), INFINITE);
+    }
     return resultCode_ == 0;
 }
 
@@ -276,7 +279,11 @@ unsigned __stdcall CInstallProc::SilentThread(void* param) {
     ::CoInitialize(nullptr);
     self->ExtractPayload(true);
     self->RunInstall();
-    ::PostMessageW(self->notifier_->Window(), WM_INSTALL_DONE, 0, 0);
+    if (!::PostMessageW(self->notifier_->Window(), WM_INSTALL_DONE, 0, 0)) {
+        // The notifier's window is gone: its loop must still end, or the run never does.
+        fw::LogStep(L"notifier window gone (error %lu): ending its loop", ::GetLastError());
+        ::PostThreadMessageW(self->loopThreadId_, WM_QUIT, 0, 0);
+    }
     ::CoUninitialize();
     return 0;
 }

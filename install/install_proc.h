@@ -93,6 +93,7 @@ private:
     std::wstring payloadSource_;
     int resultCode_ = 0;
     ISilentNotifier* notifier_ = nullptr;
+    DWORD loopThreadId_ = 0;  // the thread that runs the notifier's loop
     volatile LONG cancel_ = 0;
 };
 

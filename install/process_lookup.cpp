@@ -26,8 +26,12 @@ void ForEachProcessNamed(const std::wstring& imageName, Found found) {
     if (wanted.empty()) return;
     fw::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return;
+    // The installer itself may carry a suite name ("VdbUpd.exe"): whatever the caller does with
+    // a match, it must never be this process.
+    const DWORD ownId = ::GetCurrentProcessId();
     PROCESSENTRY32W entry = {sizeof(entry)};
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == ownId) continue;
         if (Normalized(entry.szExeFile) == wanted && !found(entry.th32ProcessID)) return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Running processes by image name. Each lookup takes a fresh snapshot; names are compared
-// trimmed and without regard to case, exactly on the file name ("KvSafeTray.exe").
+// trimmed and without regard to case, exactly on the file name ("KvSafeTray.exe"). This
+// process itself is never among the matches.
 #include <windows.h>
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "install/item_path.h"
 #include "install/path_macros.h"
 #include "install/script_fields.h"
 #include "install/user_registry.h"
@@ -83,9 +84,16 @@ void RunFileEntry(const std::vector<std::wstring>& fields) {
     if (fields.size() != 3) return;
     const bool deleteFile = EqualsNoCase(fields[0], L"delfile");
     if (!deleteFile && !EqualsNoCase(fields[0], L"deldir")) return;
+    // One slip in a release's script must not reach beyond the folder it names: the same rule
+    // as for archive item paths.
+    const std::wstring relative = NormalizeItemPath(fields[2]);
+    if (!IsContainedItemPath(relative)) {
+        fw::LogStep(L"script %ls \"%ls\" leaves its folder: skipped", fields[0].c_str(), fields[2].c_str());
+        return;
+    }
     for (const std::wstring& folder : ResolveFolders(fields[1])) {
         wchar_t joined[MAX_PATH];
-        if (!::PathCombineW(joined, folder.c_str(), fields[2].c_str())) continue;
+        if (!::PathCombineW(joined, folder.c_str(), relative.c_str())) continue;
         bool done = false;
         if (deleteFile)
             done = DeleteOneEntry(joined);

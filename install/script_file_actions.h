@@ -6,7 +6,9 @@
 namespace install {
 
 // verb ("delfile" or "deldir"), folder (a per-user shell folder name or a folder macro),
-// relative path. A per-user folder is resolved for every user profile. Failures are silent.
+// relative path. A per-user folder is resolved for every user profile. A relative path that
+// leaves its folder (rooted, with a drive, or with a ".." component) skips the entry with a
+// log line. Failures are silent.
 void RunFileEntry(const std::vector<std::wstring>& fields);
 
 // Deletes a file or an empty directory, clearing read-only and similar attributes when the

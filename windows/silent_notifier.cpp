@@ -95,6 +95,7 @@ bool CSilentMsgHanlder::RunLoop() {
         fw::LogStep(L"notifier: icon %ls", iconAdded_ ? L"shown" : L"not shown (no notification area)");
         ::SetTimer(Handle(), kBlinkTimer, kBlinkIntervalMs, nullptr);
     }
+    looping_ = true;
     MSG msg;
     for (;;) {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -103,6 +104,7 @@ bool CSilentMsgHanlder::RunLoop() {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+    looping_ = false;
     fw::LogStep(L"notifier: loop ended");
     return true;
 }
@@ -162,6 +164,34 @@ LRESULT CSilentMsgHanlder::OnQueryEndSession(UINT, WPARAM, LPARAM lParam, bool&)
     return FALSE;
 }
 
+// Deployment tools end a program by sending WM_CLOSE to its windows. While the update runs that
+// is refused like the end of the session; once it is done, it ends the loop at once.
+LRESULT CSilentMsgHanlder::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+    if (!IsSilentSuiteRun()) {
+        handled = false;
+        return 0;
+    }
+    if (!installDone_) {
+        fw::LogStep(L"notifier: close refused while the installation runs");
+        return 0;
+    }
+    ::KillTimer(Handle(), kEndTimer);
+    ::PostQuitMessage(0);
+    fw::LogStep(L"notifier: closed after the installation");
+    return 0;
+}
+
+// Whatever took the window, the loop must not wait for a timer or a message that can no
+// longer arrive; the installation thread is awaited after the loop.
+LRESULT CSilentMsgHanlder::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    if (looping_) {
+        fw::LogStep(L"notifier: window gone, loop ends");
+        ::PostQuitMessage(0);
+    }
+    return 0;
+}
+
 void CSilentMsgHanlder::Block(bool logoff) {
     if (!blocking_) {
         blocking_ = true;
@@ -214,6 +244,7 @@ void CSilentMsgHanlder::ShowFallbackNotice(const wchar_t* textKey) {
 }
 
 LRESULT CSilentMsgHanlder::OnInstallDone(UINT, WPARAM, LPARAM, bool&) {
+    installDone_ = true;
     ::KillTimer(Handle(), kBlinkTimer);
     const bool wasBlocking = blocking_;
     LiftBlock();

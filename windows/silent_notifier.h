@@ -34,6 +34,8 @@ public:
 
     BEGIN_MSG_MAP(CSilentMsgHanlder)
     MESSAGE_HANDLER(WM_QUERYENDSESSION, OnQueryEndSession)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SHOW_SHUTDOWN_NOTICE, OnShowShutdownNotice)
     MESSAGE_HANDLER(install::WM_INSTALL_DONE, OnInstallDone)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
@@ -41,6 +43,8 @@ public:
 
 private:
     LRESULT OnQueryEndSession(UINT, WPARAM, LPARAM lParam, bool&);
+    LRESULT OnClose(UINT, WPARAM, LPARAM, bool& handled);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled);
     LRESULT OnShowShutdownNotice(UINT, WPARAM wParam, LPARAM, bool&);
     LRESULT OnInstallDone(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnTimer(UINT, WPARAM timerId, LPARAM, bool&);
@@ -52,6 +56,8 @@ private:
     void WriteSuiteHints();
 
     bool blocking_ = false;
+    bool looping_ = false;      // inside RunLoop
+    bool installDone_ = false;  // WM_INSTALL_DONE arrived
     bool iconAdded_ = false;
     fw::UniqueIcon iconA_;
     fw::UniqueIcon iconB_;

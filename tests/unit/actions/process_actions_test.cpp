@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "actions_fixture.h"
@@ -30,6 +33,31 @@ TEST(ProcessLookup, MatchesTrimmedImageNamesWithoutCase) {
     EXPECT_TRUE(EndsWithin(idle.get(), 5000));
     EXPECT_FALSE(FindProcessId(L"LookupTarget.exe", id));
     EXPECT_FALSE(TerminateProcessById(0));
+}
+
+// The installer may run under a name that a script entry names (the suite's "VdbUpd.exe"):
+// other processes of that name still go, this one never does, whatever the verb.
+TEST(ProcessLookup, NeverMatchesThisProcess) {
+    wchar_t ownPath[MAX_PATH] = {};
+    ASSERT_NE(::GetModuleFileNameW(nullptr, ownPath, MAX_PATH), 0u);
+    const std::wstring ownName = ::PathFindFileNameW(ownPath);
+    fw::UniqueHandleNull namesake = StartIdleProcess(ownName);
+    ASSERT_TRUE(namesake);
+    const DWORD namesakeId = ::GetProcessId(namesake.get());
+
+    const std::vector<DWORD> ids = FindProcessIds(ownName);
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), ::GetCurrentProcessId()), 0) << "the script would end this test";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), namesakeId), 1);
+    for (int i = 0; i < 20; ++i) {  // not just the first in snapshot order
+        DWORD id = 0;
+        ASSERT_TRUE(FindProcessId(ownName, id));
+        ASSERT_NE(id, ::GetCurrentProcessId());
+    }
+
+    RunScriptText(L"[process]\ncmd1=terminate|" + ownName + L"\ncmd2=terminate_and_wait|" + ownName +
+                  L"|10\n[service]\nVdbNoSuchService=" + ownName + L"\n");
+    EXPECT_TRUE(EndsWithin(namesake.get(), 5000));
+    EXPECT_FALSE(IsProcessRunning(ownName));
 }
 
 TEST(ProcessSection, TerminatesEveryInstanceAndPausesOnlyWhenOneWasFound) {

@@ -44,6 +44,57 @@ TEST(SilentNotifier, RefusesTheEndOfTheSessionUntilDoneAndEndsFiveSecondsLater) 
     EXPECT_FALSE(::IsWindow(window));
 }
 
+// Deployment tools end programs with WM_CLOSE: refused while the update runs, and once it is
+// done the loop ends at once instead of five seconds later.
+TEST(SilentNotifier, ACloseIsRefusedUntilDoneAndThenEndsTheLoop) {
+    SilentRunScope silent;
+    windows::CSilentMsgHanlder notifier;
+    ASSERT_TRUE(notifier.Create());
+    HWND window = notifier.Window();
+    EXPECT_EQ(::SendMessageW(window, WM_CLOSE, 0, 0), 0);
+    ASSERT_TRUE(::IsWindow(window)) << "closed while the installation runs";
+
+    ::PostMessageW(window, install::WM_INSTALL_DONE, 0, 0);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    const DWORD start = ::GetTickCount();
+    EXPECT_TRUE(notifier.RunLoop());
+    EXPECT_LT(::GetTickCount() - start, 4000u);
+    EXPECT_TRUE(::IsWindow(window)) << "destroyed only by Destroy";
+    notifier.Destroy();
+}
+
+// However the window goes while the loop runs, the loop does not wait for a timer or a
+// message that can no longer come.
+HWND g_vanishingWindow = nullptr;
+bool g_safetyFired = false;
+
+void CALLBACK DestroyVanishingWindow(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::DestroyWindow(g_vanishingWindow);
+}
+
+void CALLBACK EndHungLoop(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    g_safetyFired = true;
+    ::PostQuitMessage(0);
+}
+
+TEST(SilentNotifier, TheLoopEndsWhenItsWindowIsGone) {
+    SilentRunScope silent;
+    windows::CSilentMsgHanlder notifier;
+    ASSERT_TRUE(notifier.Create());
+    g_vanishingWindow = notifier.Window();
+    g_safetyFired = false;
+    const UINT_PTR destroy = ::SetTimer(nullptr, 0, 200, &DestroyVanishingWindow);
+    const UINT_PTR safety = ::SetTimer(nullptr, 0, 15000, &EndHungLoop);
+    EXPECT_TRUE(notifier.RunLoop());
+    ::KillTimer(nullptr, destroy);
+    ::KillTimer(nullptr, safety);
+    EXPECT_FALSE(g_safetyFired) << "the loop went on without its window";
+    EXPECT_FALSE(::IsWindow(g_vanishingWindow));
+    notifier.Destroy();
+}
+
 TEST(SilentNotifier, OutsideASilentSuiteRunTheSessionMayEnd) {
     windows::CSilentMsgHanlder notifier;
     ASSERT_TRUE(notifier.Create());

@@ -2,11 +2,17 @@
 // the placement with its progress messages, and the start command on the worker's own thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "config/installer_config.h"
+#include "framework/run_log.h"
 #include "install/archive_library.h"
 #include "install/install_proc.h"
+#include "install/interactive_worker.h"
 #include "install/progress.h"
 #include "install/setup_marker.h"
 #include "install/work_folder.h"
@@ -60,6 +66,106 @@ private:
             return 0;
         }
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+// The step log of the test's scope, read back as text.
+class StepLog {
+public:
+    explicit StepLog(const TempFolder& folder) : path_(folder / L"steps.log") { fw::OpenRunLog(path_); }
+    ~StepLog() { fw::CloseRunLog(); }
+    std::string Text() const {
+        std::ifstream in(path_.c_str(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::wstring path_;
+};
+
+// Holds whoever calls Wait inside it until Release; Entered tells when someone is there.
+class Gate {
+public:
+    Gate() : entered_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), open_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Gate() {
+        Release();
+        ::CloseHandle(entered_);
+        ::CloseHandle(open_);
+    }
+    void Wait() const {
+        ::SetEvent(entered_);
+        ::WaitForSingleObject(open_, 60000);
+    }
+    bool Entered(DWORD timeoutMs) const { return ::WaitForSingleObject(entered_, timeoutMs) == WAIT_OBJECT_0; }
+    void Release() const { ::SetEvent(open_); }
+
+private:
+    HANDLE entered_, open_;
+};
+
+// A worker whose thread unpacks module's archive on WM_APP and is held inside the archive
+// library's per-item callback.
+class HeldWorker : public install::CInstallProc {
+public:
+    HeldWorker(HMODULE module, const Gate& gate) : module_(module), gate_(gate) {}
+    ~HeldWorker() override {
+        gate_.Release();
+        StopThread(INFINITE);
+    }
+    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (message != WM_APP) return CInstallProc::ProcessWindowMessage(window, message, wParam, lParam, result);
+        ExtractArchivesFrom(module_, config::kPayloadFirstEngine);
+        result = 0;
+        return true;
+    }
+    int OnExtractItem(UINT32 index, UINT32 count, const wchar_t* path, bool isFolder, const FILETIME* time) override {
+        gate_.Wait();
+        return CInstallProc::OnExtractItem(index, count, path, isFolder, time);
+    }
+
+private:
+    HMODULE module_;
+    const Gate& gate_;
+};
+
+// A notifier whose loop is over at once, as when its window went, while the installation
+// thread is held in its last call.
+class VanishedNotifier : public install::ISilentNotifier {
+public:
+    explicit VanishedNotifier(const Gate& gate) : gate_(gate) {}
+    bool Create() override { return true; }
+    HWND Window() const override {
+        gate_.Wait();
+        return nullptr;
+    }
+    bool RunLoop() override { return true; }
+
+private:
+    const Gate& gate_;
+};
+
+// The deletions and renames scheduled for the next restart, as one text with zero separators.
+std::wstring PendingDeletions() {
+    wchar_t data[32768] = {};
+    DWORD bytes = sizeof(data) - sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                       L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
+        return {};
+    return std::wstring(data, bytes / sizeof(wchar_t));
+}
+
+// SilentInstall on a thread of its own, as the entry thread runs it.
+struct SilentCall {
+    install::CInstallProc* worker;
+    install::ISilentNotifier* notifier;
+    const wchar_t* source;
+    std::atomic<bool> returned{false};
+
+    static DWORD WINAPI Run(void* param) {
+        auto* call = static_cast<SilentCall*>(param);
+        call->worker->SilentInstall(call->source, *call->notifier);
+        call->returned = true;
+        return 0;
     }
 };
 
@@ -218,6 +324,67 @@ TEST_F(WorkerTest, TheStartCommandInstallsOnTheWorkerThreadWithTheFullProgressSe
     for (const auto& [relative, bytes] : installtest::SampleEngineFiles())
         EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
     EXPECT_FALSE(install::IsSetupMarkerSet());
+    worker.CleanupWorkFolder();
+}
+
+// A worker thread that does not end within the stop's bound may be inside the archive library
+// and writing into the work folder: neither goes from under it, and the log says so.
+TEST_F(WorkerTest, AStopThatTimesOutLeavesTheLibraryAndTheWorkFolderToTheThread) {
+    StepLog log(scratch);
+    config::Config().payloadFlags = 0;  // the thread's own unpacking (from this program) has nothing to do
+    ASSERT_TRUE(install::LoadArchiveLibrary(suite.folder() + L"\\safemon\\7z.dll"));
+    ArchiveModule module(scratch, {{511, installtest::Make7z(content.path())}});
+    Gate gate;
+    HeldWorker worker(module.get(), gate);
+    ASSERT_TRUE(::CreateDirectoryW(worker.ExtractionFolder().c_str(), nullptr));
+    ASSERT_TRUE(worker.StartThread());
+    for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
+    fw::UniqueHandleNull thread(::OpenThread(SYNCHRONIZE, FALSE, worker.ThreadId()));
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(::PostMessageW(worker.Window(), WM_APP, 0, 0));
+    ASSERT_TRUE(gate.Entered(30000));
+
+    EXPECT_FALSE(install::StopWorker(worker, 300));
+    EXPECT_NE(install::ArchiveLibrary(), nullptr);
+    EXPECT_TRUE(installtest::FileExists(worker.WorkFolder()));
+    const std::string steps = log.Text();
+    EXPECT_NE(steps.find("installation worker still running after 300 ms: archive library kept, work folder"),
+              std::string::npos)
+        << steps;
+    std::wstring folder = worker.WorkFolder();
+    folder.pop_back();
+    EXPECT_NE(PendingDeletions().find(folder + L"\\temp_files\0"), std::wstring::npos) << "left to the restart";
+
+    gate.Release();
+    ASSERT_EQ(::WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed) << "the stop's cancel reached the thread";
+    worker.CleanupWorkFolder();
+    EXPECT_FALSE(installtest::FileExists(worker.WorkFolder()));
+}
+
+// The silent installation's thread uses its worker until it returns: SilentInstall, whose
+// worker lives on the caller's stack, does not return before that, however its loop ended.
+TEST_F(WorkerTest, SilentInstallReturnsOnlyAfterItsThreadHasEnded) {
+    StepLog log(scratch);
+    Gate gate;
+    VanishedNotifier notifier(gate);
+    install::CInstallProc worker;
+    wchar_t source[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, source, MAX_PATH);  // exists; fails the signature check
+
+    SilentCall call{&worker, &notifier, source};
+    fw::UniqueHandleNull caller(::CreateThread(nullptr, 0, &SilentCall::Run, &call, 0, nullptr));
+    ASSERT_TRUE(caller);
+    ASSERT_TRUE(gate.Entered(30000));
+    EXPECT_EQ(::WaitForSingleObject(caller.get(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_FALSE(call.returned) << "returned while its thread still runs";
+    EXPECT_NE(log.Text().find("silent installation thread still running after the notifier ended: waiting for it"),
+              std::string::npos)
+        << log.Text();
+
+    gate.Release();
+    ASSERT_EQ(::WaitForSingleObject(caller.get(), 30000), WAIT_OBJECT_0);
+    EXPECT_TRUE(call.returned);
     worker.CleanupWorkFolder();
 }
 
