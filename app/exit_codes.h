@@ -22,6 +22,8 @@ enum ExitCode : int {
     kExitHandedOver = 121,
     kExitBadSignature = 122,
     kExitSourceNotLoadable = 123,
+    kExitNotPlaced = 124,
+    kExitNoPreviousSet = 125,
     kExitNoWorker = 333,
 };
 

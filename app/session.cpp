@@ -23,6 +23,8 @@
 #include "framework/run_log.h"
 #include "install/interactive_worker.h"
 #include "install/suite_services.h"
+#include "install/switch_recovery.h"
+#include "app/rollback_branch.h"
 #include "report/launch_hooks.h"
 #include "skin/message_box.h"
 #include "skin/skin_fonts.h"
@@ -168,12 +170,17 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Init(instance);
     traylink::StartTrayLink();
 
-    int result = silent ? RunSilentBranch(ownGuard) : RunInteractiveBranch(showCommand);
+    // Before anything touches the engine folder: a switch a killed run left is settled.
+    if (Config().suiteInstalled) install::RecoverInterruptedSwitch(Config().suiteFolder);
+
+    std::wstring rollbackValue;
+    const bool rollback = switches.Lookup(L"rollback", rollbackValue);
+    int result = rollback ? RunRollbackBranch() : silent ? RunSilentBranch(ownGuard) : RunInteractiveBranch(showCommand);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();
     ownGuard.reset();
-    if (!silent) install::StopInteractiveWorker();
+    if (!silent && !rollback) install::StopInteractiveWorker();
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();

@@ -95,6 +95,15 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target) {
 
 bool MainProgramReplaced() { return g_mainProgramReplaced; }
 
+bool IsProtectedEngineFile(const std::wstring& target) { return IsProtectedTarget(Lower(target)); }
+
+void NoteReplacementAtRestart(const std::wstring& target) {
+    const std::wstring lower = Lower(target);
+    if (!IsProtectedTarget(lower) && Contains(lower, L"varazavadi.exe")) g_mainProgramReplaced = true;
+}
+
+std::wstring FreshTempNameIn(const std::wstring& folder) { return FreshTempName(folder, false); }
+
 bool SetEngineSwitches(uint32_t payloadFlags) {
     fw::UniqueHkey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEngineSwitchesKey, 0, nullptr, 0,

@@ -8,11 +8,14 @@
 #include "config/suite_library.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
+#include "install/crc32.h"
 #include "install/engine_files.h"
+#include "install/fault_points.h"
 #include "install/folder_tree.h"
 #include "install/payload_extraction.h"
 #include "install/process_lookup.h"
 #include "install/progress.h"
+#include "install/set_switch.h"
 #include "install/setup_marker.h"
 #include "install/shell.h"
 #include "install/suite_services.h"
@@ -62,6 +65,8 @@ CInstallProc::CInstallProc() {
     const WorkFolderChoice choice = ChooseWorkFolder();
     workFolder_ = choice.folder;
     resultCode_ = choice.code;
+    // Tells a later run's clean-up that this folder is in use.
+    if (!workFolder_.empty()) workLock_ = HoldRunLock(workFolder_ + L"run.lock");
 }
 
 CInstallProc::~CInstallProc() { StopThread(INFINITE); }
@@ -167,7 +172,54 @@ bool CInstallProc::ExtractPayload(bool withSource) {
     return ExtractArchivesFrom(module, flags);
 }
 
+void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
+    const std::wstring& suite = config::Config().suiteFolder;
+    const StagingArea area = suite.empty() ? StagingArea() : StagingAreaFor(EngineRootOf(suite));
+    UINT64 bytes = 0;
+    bool sized = true;
+    for (const UINT id : {IDR_BD_ARCHIVE, IDR_AVIRA_ARCHIVE}) {
+        const uint32_t bit = id == IDR_BD_ARCHIVE ? config::kPayloadFirstEngine : config::kPayloadSecondEngine;
+        UINT64 size = 0;
+        if (!(payloadFlags & bit)) continue;
+        if (ArchiveResourceUnpackedSize(module, L"FILE", id, size))
+            bytes += size;
+        else
+            sized = false;
+    }
+    if (!area.Empty() && sized && VolumeHasRoomFor(area.root, bytes) && TakeStagingArea(area)) {
+        unpackFolder_ = area.Incoming();
+        fw::LogStep(L"unpacking %llu bytes straight into the staging folder %ls on the engine's volume",
+                    static_cast<unsigned long long>(bytes), unpackFolder_.c_str());
+        return;
+    }
+    unpackFolder_.clear();
+    fw::LogStep(L"unpacking %llu bytes into the work folder: the engine's volume has no room for them (or no "
+                L"staging folder); they are copied from there",
+                static_cast<unsigned long long>(bytes));
+}
+
+bool CInstallProc::TakeStagingArea(const StagingArea& area) {
+    if (staging_.root == area.root && stagingLock_) return true;
+    if (!CreateComplexDir(area.root)) {
+        fw::LogStep(L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
+        return false;
+    }
+    fw::UniqueFile lock = HoldRunLock(area.Lock());
+    if (!lock || ::PathFileExistsW(area.Journal().c_str())) {
+        // A switch the start could not resolve is not overwritten.
+        fw::LogStep(L"staging folder %ls is in use or holds an unresolved switch", area.root.c_str());
+        return false;
+    }
+    DeleteFolderTree(area.Incoming(), true);
+    DeleteFolderTree(area.Outgoing(), true);
+    if (!CreateComplexDir(area.Incoming())) return false;
+    staging_ = area;
+    stagingLock_ = std::move(lock);
+    return true;
+}
+
 bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
+    ChooseUnpackFolder(module, payloadFlags);
     const std::wstring outputFolder = ExtractionFolder();
     int last = -1;
     bool any = false;
@@ -180,7 +232,14 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
         if (!(payloadFlags & archive.bit)) continue;
         any = true;
         last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this);
-        if (last != 0) SetResult(kWorkerExtractionFailed);
+        if (last == kExtractWriteFailed && !unpackFolder_.empty()) {
+            // The engine's volume filled up: nothing of the new set stays there.
+            fw::LogStep(L"staging failed: the engine's volume could not take the files");
+            DeleteFolderTree(staging_.Incoming(), true);
+            SetResult(kWorkerNotPlaced);
+        } else if (last != 0) {
+            SetResult(kWorkerExtractionFailed);
+        }
     }
     fw::LogStep(L"unpacked %u files", static_cast<unsigned>(extractedFiles_.size()));
     return any && last == 0;
@@ -196,6 +255,11 @@ int CInstallProc::OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILE
 
 void CInstallProc::OnItemExtracted(UINT32, UINT32, const wchar_t* itemPath, bool isFolder) {
     if (!isFolder) extractedFiles_.push_back(itemPath);
+    if (!isFolder) FaultAt(L"unpacked", static_cast<unsigned>(extractedFiles_.size()));
+}
+
+void CInstallProc::OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) {
+    checksums_[itemPath] = {size, crc, crcDefined};
 }
 
 void CInstallProc::OnExtractEnd(bool succeeded) {
@@ -216,36 +280,149 @@ bool CInstallProc::RunInstall() {
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);  // best effort by design
     PlaceExtractedFiles();
     PostProgress(notifyWindow_, 90);
-
-    if (resultCode_ == 0) {
-        SetEngineSwitches(config::Config().payloadFlags);
-        RestartActiveDefense(suiteFolder_);
-        WaitForActiveDefense();
-    }
+    StartServicesAfterSwitch();
     if (notifyWindow_) PostProgress(notifyWindow_, 100);
     fw::LogStep(L"installation ended with %d", resultCode_);
     return resultCode_ == 0;
 }
 
+void CInstallProc::StartServicesAfterSwitch() {
+    if (resultCode_ != 0) return;
+    SetEngineSwitches(config::Config().payloadFlags);
+    RestartActiveDefense(suiteFolder_);
+    WaitForActiveDefense();
+}
+
 void CInstallProc::PlaceExtractedFiles() {
-    const std::wstring engineRoot = WithoutTrailingSlash(suiteFolder_) + L"\\deepscan\\SDEng";
-    const std::wstring extractionFolder = ExtractionFolder();
-    const size_t count = extractedFiles_.size();
-    SetSetupMarker(config::Config().payloadFlags);
-    for (size_t i = 0; i < count; ++i) {
-        const std::wstring& item = extractedFiles_[i];
-        const std::wstring source = Join(extractionFolder, item);
-        const std::wstring target = Join(engineRoot, item);
-        if (source.empty() || !::PathFileExistsW(source.c_str())) {
+    const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
+    if (area.Empty()) {
+        fw::LogStep(L"no staging folder fits beside %ls", EngineRootOf(suiteFolder_).c_str());
+        SetResult(kWorkerNotPlaced);
+        return;
+    }
+    if (ExtractionFolder() != area.Incoming()) {
+        if (!TakeStagingArea(area) || !CopyIntoStaging(area)) {
+            if (staging_.root == area.root) DeleteFolderTree(area.Incoming(), true);
+            SetResult(kWorkerNotPlaced);
+            return;
+        }
+    }
+    SwapJournal journal;
+    if (!BuildInstallJournal(area, journal)) {
+        DeleteFolderTree(area.Incoming(), true);
+        return;
+    }
+    SwitchSet(area, journal);
+}
+
+bool CInstallProc::CopyIntoStaging(const StagingArea& area) {
+    fw::LogStep(L"copying the unpacked files into the staging folder %ls", area.Incoming().c_str());
+    const std::wstring from = ExtractionFolder();
+    for (const std::wstring& item : extractedFiles_) {
+        const std::wstring source = Join(from, item);
+        const std::wstring staged = area.Incoming() + L"\\" + item;
+        if (source.empty() || !::PathFileExistsW(source.c_str())) continue;  // reported when the journal is made
+        const size_t slash = staged.find_last_of(L'\\');
+        CreateComplexDir(staged.substr(0, slash));
+        if (FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE)) {
+            fw::LogStep(L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CInstallProc::BuildInstallJournal(const StagingArea& area, SwapJournal& journal) {
+    journal.incomingFolder = L"new";
+    for (const std::wstring& item : extractedFiles_) {
+        const std::wstring staged = area.Incoming() + L"\\" + item;
+        JournalEntry entry;
+        entry.item = item;
+        const auto known = checksums_.find(item);
+        if (!::PathFileExistsW(staged.c_str())) {
             fw::LogStep(L"unpacked file %ls is missing", item.c_str());
             SetResult(kWorkerFileMissing);
+            continue;
         }
-        ReplaceEngineFile(source.empty() ? nullptr : source.c_str(),
-                          target.empty() ? nullptr : target.c_str());
-        if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
+        if (known != checksums_.end() && known->second.crcDefined) {
+            entry.size = known->second.size;
+            entry.crc = known->second.crc;
+        } else if (!FileSizeAndCrc(staged, entry.size, entry.crc)) {
+            fw::LogStep(L"staged file %ls cannot be read", staged.c_str());
+            SetResult(kWorkerNotPlaced);
+            return false;
+        }
+        journal.entries.push_back(entry);
     }
+    if (resultCode_ == kWorkerFileMissing) {
+        fw::LogStep(L"nothing placed: the set is incomplete");
+        return false;
+    }
+    return true;
+}
+
+bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal) {
+    SetSetupMarker(config::Config().payloadFlags);
+    ::DeleteFileW(area.Progress().c_str());
+    if (!WriteJournal(area.Journal(), journal)) {
+        fw::LogStep(L"journal %ls cannot be written (error %lu)", area.Journal().c_str(), ::GetLastError());
+        RemoveSetupMarker();
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    fw::LogStep(L"journal written: %u files to switch", static_cast<unsigned>(journal.entries.size()));
+    FaultAt(L"journal-written");
+    CSetSwitch change(area, journal);
+    const bool switched = change.SwitchIn([this](size_t i, size_t count) {
+        if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
+    });
+    if (!switched) {
+        RemoveSetupMarker();
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    restartReplacements_ = change.RestartTargets();
     RemoveSetupMarker();
-    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(count), engineRoot.c_str());
+    change.Commit();
+    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()), area.engineRoot.c_str());
+    return true;
+}
+
+bool CInstallProc::RunRollback() {
+    const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
+    SetManifest previous;
+    if (area.Empty() || !ReadManifest(area.PreviousManifest(), previous)) {
+        fw::LogStep(L"rollback: no previous set to return to");
+        SetResult(kWorkerNoPreviousSet);
+        return false;
+    }
+    SwapJournal journal;
+    journal.incomingFolder = L"previous";
+    for (const std::wstring& item : previous.had) {
+        JournalEntry entry;
+        entry.item = item;
+        if (!FileSizeAndCrc(area.Previous() + L"\\" + item, entry.size, entry.crc)) {
+            fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
+            SetResult(kWorkerNoPreviousSet);
+            return false;
+        }
+        journal.entries.push_back(entry);
+    }
+    for (const std::wstring& item : previous.added) {
+        JournalEntry entry;
+        entry.item = item;
+        entry.incoming = false;
+        journal.entries.push_back(entry);
+    }
+    stagingLock_ = HoldRunLock(area.Lock());
+    staging_ = area;
+    fw::LogStep(L"rollback: returning to the previous set (%u files back, %u removed)",
+                static_cast<unsigned>(previous.had.size()), static_cast<unsigned>(previous.added.size()));
+    CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);
+    SwitchSet(area, journal);
+    StartServicesAfterSwitch();
+    fw::LogStep(L"rollback ended with %d", resultCode_);
+    return resultCode_ == 0;
 }
 
 void CInstallProc::WaitForActiveDefense() {
@@ -320,8 +497,16 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
 }
 
 void CInstallProc::CleanupWorkFolder() {
+    if (!staging_.Empty() && !::PathFileExistsW(staging_.Journal().c_str())) {
+        // Staged but never switched in (the user did not install, or the run failed).
+        if (::PathIsDirectoryW(staging_.Incoming().c_str())) DeleteFolderTree(staging_.Incoming(), true);
+        stagingLock_.reset();
+        ::DeleteFileW(staging_.Lock().c_str());
+        ::RemoveDirectoryW(staging_.root.c_str());  // stays when it keeps a previous set
+    }
     if (workFolder_.empty()) return;
     UnloadLibrary();
+    workLock_.reset();
     const bool gone = DeleteFolderTree(workFolder_, true);
     fw::LogStep(L"work folder %ls %ls", workFolder_.c_str(),
                 gone ? L"deleted" : L"deleted at the next restart");

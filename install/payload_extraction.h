@@ -13,7 +13,14 @@ namespace install {
 // missing, the archive does not open, Extract fails (a cancel, an encrypted archive, an
 // output file that cannot be made), an item path leaves the folder, or an item fails the
 // archive's own check. Files written before a failure stay in outputFolder.
+// The code ExtractArchiveResource gives when an output file could not be made or written.
+constexpr int kExtractWriteFailed = -2;
+
 int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
                            IExtractCallback* progress);
+
+// The sum of the unpacked sizes of the files in the archive resource, from its headers;
+// false when it does not open.
+bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, UINT64& size);
 
 }  // namespace install

@@ -145,7 +145,8 @@ TEST_F(WorkerTest, ACancelStopsTheUnpackingWith117) {
     worker.CleanupWorkFolder();
 }
 
-TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheRestIsStillPlaced) {
+TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheOldSetStaysWhole) {
+    installtest::WriteFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000", "installed before");
     install::CInstallProc worker;
     Unpack(worker, installtest::Make7z(content.path()));
     ASSERT_EQ(worker.ResultCode(), 0);
@@ -160,15 +161,15 @@ TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheRestIsStillPlaced) {
     EXPECT_FALSE(worker.RunInstall());
     recorder.Drain();
     EXPECT_EQ(worker.ResultCode(), install::kWorkerFileMissing);
+    // The set switches as one: with a file missing nothing of it is placed.
+    EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000"), "installed before");
     for (const auto& [relative, bytes] : files) {
-        if (relative == vanished) continue;
-        EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
+        if (relative != L"bd\\Plugins\\emalware.000")
+            EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\" + relative)) << relative;
     }
-    EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\" + vanished));
     EXPECT_FALSE(install::IsSetupMarkerSet());
-    // Placement values, then 90 and straight to 100: switches, services and the wait are skipped.
-    const std::vector<int> expected = {18, 36, 54, 72, 90, 100};
-    EXPECT_EQ(recorder.values, expected);
+    // Straight from 90 to 100: switches, services and the wait are skipped.
+    EXPECT_EQ(recorder.values, (std::vector<int>{90, 100}));
     HKEY key = nullptr;
     EXPECT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\TarvoHalvex\\DeepScan", 0, KEY_READ, &key),
               ERROR_SUCCESS)
