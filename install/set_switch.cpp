@@ -85,9 +85,12 @@ bool CSetSwitch::Forward(size_t i) {
     if (!Exists(incoming)) return Exists(target);  // already in place
     if (oldInPlace) {
         // The self-protection modules stay where they are until the restart.
-        const bool refused = IsProtectedEngineFile(target) || FaultAt(L"rename", static_cast<unsigned>(i + 1)) ||
-                             !Rename(target, outgoing);
-        if (refused) return Defer(i);
+        if (IsProtectedEngineFile(target)) return Defer(i, L"protected");
+        if (FaultAt(L"rename", static_cast<unsigned>(i + 1))) return Defer(i, L"rename refused");
+        if (!Rename(target, outgoing)) {
+            const std::wstring reason = L"in use, error " + std::to_wstring(::GetLastError());
+            return Defer(i, reason.c_str());
+        }
     }
     if (!Rename(incoming, target)) {
         fw::LogStep(L"cannot rename the staged %ls into place (error %lu)", incoming.c_str(), ::GetLastError());
@@ -99,8 +102,7 @@ bool CSetSwitch::Forward(size_t i) {
     return true;
 }
 
-bool CSetSwitch::Defer(size_t i) {
-    const DWORD inUseError = ::GetLastError();
+bool CSetSwitch::Defer(size_t i, const wchar_t* reason) {
     const std::wstring target = Target(i);
     const std::wstring incoming = Incoming(i);
     // Beside the target, on its volume: the restart's rename then needs no copy.
@@ -118,8 +120,7 @@ bool CSetSwitch::Defer(size_t i) {
     progress_.deferred[i] = beside;
     writer_.Deferred(i, beside);
     NoteReplacementAtRestart(target);
-    fw::LogStep(L"deferred %ls to the next restart (in use, error %lu; staged as %ls)", target.c_str(), inUseError,
-                beside.c_str());
+    fw::LogStep(L"deferred %ls to the next restart (%ls; staged as %ls)", target.c_str(), reason, beside.c_str());
     return true;
 }
 

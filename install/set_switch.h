@@ -44,7 +44,7 @@ private:
     std::wstring Incoming(size_t i) const;
     std::wstring Outgoing(size_t i) const;
     bool Forward(size_t i);
-    bool Defer(size_t i);
+    bool Defer(size_t i, const wchar_t* reason);
     void Back(size_t i);
 
     StagingArea area_;
