@@ -89,16 +89,19 @@ int wmain(int argc, wchar_t** argv) {
     journal.incomingFolder = L"new";
     journal.entries = staged.entries;
     if (!install::WriteJournal(area.Journal(), journal)) return 9;
+    const LARGE_INTEGER journaled = Now();
     install::CSetSwitch change(area, journal);
     if (!change.SwitchIn(nullptr)) return 10;
+    const LARGE_INTEGER switched = Now();
     change.Commit();
     placed = Now();
     const double unpackStaged = Seconds(start, unpacked), switchPlacement = Seconds(unpacked, placed);
 
     std::fprintf(stderr,
-                 "files=%u unpack_work_s=%.3f copy_placement_s=%.3f unpack_staged_s=%.3f switch_placement_s=%.3f\n",
+                 "files=%u unpack_work_s=%.3f copy_placement_s=%.3f unpack_staged_s=%.3f switch_placement_s=%.3f "
+                 "journal_s=%.3f renames_s=%.3f commit_s=%.3f\n",
                  static_cast<unsigned>(staged.entries.size()), unpackWork, copyPlacement, unpackStaged,
-                 switchPlacement);
+                 switchPlacement, Seconds(unpacked, journaled), Seconds(journaled, switched), Seconds(switched, placed));
     ::FreeLibrary(payload);
     return 0;
 }

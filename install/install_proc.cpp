@@ -362,6 +362,13 @@ bool CInstallProc::BuildInstallJournal(const StagingArea& area, SwapJournal& jou
 }
 
 bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal) {
+    if (::PathFileExistsW(area.Journal().c_str())) {
+        // Left by a run whose switch the start could not settle: never overwritten.
+        fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    DeleteFolderTree(area.Outgoing(), true);
     SetSetupMarker(config::Config().payloadFlags);
     ::DeleteFileW(area.Progress().c_str());
     if (!WriteJournal(area.Journal(), journal)) {

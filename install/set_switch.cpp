@@ -19,12 +19,7 @@ std::wstring FolderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// A rename on the one volume; the destination's folder is made first.
-bool Rename(const std::wstring& from, const std::wstring& to) {
-    const std::wstring folder = FolderOf(to);
-    if (!folder.empty()) CreateComplexDir(folder);
-    return ::MoveFileW(from.c_str(), to.c_str()) != FALSE;
-}
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 bool IsWhole(const std::wstring& path, const JournalEntry& entry) {
     uint64_t size = 0;
@@ -49,11 +44,18 @@ std::wstring CSetSwitch::Incoming(size_t i) const {
 }
 std::wstring CSetSwitch::Outgoing(size_t i) const { return area_.Outgoing() + L"\\" + journal_.entries[i].item; }
 
+bool CSetSwitch::Rename(const std::wstring& from, const std::wstring& to) {
+    // Renames are the whole cost of a switch: each destination folder is made once.
+    const std::wstring folder = FolderOf(to);
+    if (!folder.empty() && madeFolders_.insert(folder).second) CreateComplexDir(folder);
+    return ::MoveFileW(from.c_str(), to.c_str()) != FALSE;
+}
+
 bool CSetSwitch::SwitchIn(const std::function<void(size_t, size_t)>& onEntry) {
     writer_.Open(area_.Progress());
     const size_t count = journal_.entries.size();
     for (size_t i = 0; i < count; ++i) {
-        if (!Forward(i)) {
+        if (!ForwardFresh(i)) {
             fw::LogStep(L"switch failed at %ls: putting the previous files back", Target(i).c_str());
             writer_.Close();
             RollBack();
@@ -63,6 +65,31 @@ bool CSetSwitch::SwitchIn(const std::function<void(size_t, size_t)>& onEntry) {
         if (onEntry) onEntry(i, count);
     }
     writer_.Close();
+    return true;
+}
+
+// The first pass of a switch: every incoming file is staged and nothing is out yet, so each
+// entry costs its two renames and no look-ups.
+bool CSetSwitch::ForwardFresh(size_t i) {
+    const JournalEntry& entry = journal_.entries[i];
+    if (!entry.incoming) return Forward(i);
+    const std::wstring target = Target(i);
+    if (IsProtectedEngineFile(target) && Exists(target)) return Defer(i, L"protected");
+    if (FaultAt(L"rename", static_cast<unsigned>(i + 1)) && Exists(target)) return Defer(i, L"rename refused");
+    if (!Rename(target, Outgoing(i))) {
+        const DWORD error = ::GetLastError();
+        if (!IsMissing(error)) {
+            const std::wstring reason = L"in use, error " + std::to_wstring(error);
+            return Defer(i, reason.c_str());
+        }
+    }
+    if (!Rename(Incoming(i), target)) {
+        fw::LogStep(L"cannot rename the staged %ls into place (error %lu)", Incoming(i).c_str(), ::GetLastError());
+        return false;
+    }
+    progress_.swapped[i] = true;
+    writer_.Swapped(i);
+    fw::LogStep(L"placed %ls", target.c_str());
     return true;
 }
 

@@ -6,6 +6,7 @@
 // at the next restart instead. A failure puts every entry back. Each step can also be taken
 // again after a crash: what is already done is recognised from where the files are.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ private:
     std::wstring Target(size_t i) const;
     std::wstring Incoming(size_t i) const;
     std::wstring Outgoing(size_t i) const;
+    bool Rename(const std::wstring& from, const std::wstring& to);
+    bool ForwardFresh(size_t i);
     bool Forward(size_t i);
     bool Defer(size_t i, const wchar_t* reason);
     void Back(size_t i);
@@ -51,6 +54,7 @@ private:
     SwapJournal journal_;
     SwapProgress progress_;
     CProgressWriter writer_;
+    std::set<std::wstring> madeFolders_;
 };
 
 // The last step of Commit, also taken by the recovery when a run died after the journal was

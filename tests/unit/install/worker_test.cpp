@@ -177,6 +177,27 @@ TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheOldSetStaysWhole) {
     worker.CleanupWorkFolder();
 }
 
+TEST_F(WorkerTest, WithoutAStagingFolderAtUnpackingTheFilesAreCopiedIntoOneBeforeTheSwitch) {
+    installtest::WriteFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000", "installed before");
+    install::CInstallProc worker;
+    config::Config().suiteFolder.clear();  // no engine volume known: the work folder takes the files
+    Unpack(worker, installtest::Make7z(content.path()));
+    config::Config().suiteFolder = suite.folder();
+    ASSERT_EQ(worker.ResultCode(), 0);
+    EXPECT_EQ(worker.ExtractionFolder(), worker.WorkFolder() + L"temp_files");
+
+    worker.SetSuiteFolder(suite.folder());
+    EXPECT_TRUE(worker.RunInstall());
+    for (const auto& [relative, bytes] : installtest::SampleEngineFiles())
+        EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
+    const std::wstring staging = suite.folder() + L"\\deepscan\\Tarvo_installer_staging\\";
+    EXPECT_EQ(ReadFileBytes(staging + L"previous\\bd\\Plugins\\emalware.000"), "installed before");
+    EXPECT_FALSE(installtest::FileExists(staging + L"new"));
+    EXPECT_FALSE(installtest::FileExists(staging + L"journal.txt"));
+    EXPECT_TRUE(worker.RestartReplacements().empty());
+    worker.CleanupWorkFolder();
+}
+
 TEST_F(WorkerTest, AFailedUnpackingPlacesNothingAndJumpsFrom90To100) {
     installtest::WriteFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000", "installed before");
     std::string stored = installtest::Make7z(content.path(), L"-mx=0");
