@@ -8,7 +8,6 @@
 #include "config/suite_library.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
-#include "install/crc32.h"
 #include "install/engine_files.h"
 #include "install/fault_points.h"
 #include "install/folder_tree.h"
@@ -16,6 +15,7 @@
 #include "install/process_lookup.h"
 #include "install/progress.h"
 #include "install/set_switch.h"
+#include "install/switch_plans.h"
 #include "install/setup_marker.h"
 #include "install/shell.h"
 #include "install/suite_services.h"
@@ -301,64 +301,20 @@ void CInstallProc::PlaceExtractedFiles() {
         return;
     }
     if (ExtractionFolder() != area.Incoming()) {
-        if (!TakeStagingArea(area) || !CopyIntoStaging(area)) {
+        if (!TakeStagingArea(area) || !CopyIntoStaging(ExtractionFolder(), extractedFiles_, area)) {
             if (staging_.root == area.root) DeleteFolderTree(area.Incoming(), true);
             SetResult(kWorkerNotPlaced);
             return;
         }
     }
     SwapJournal journal;
-    if (!BuildInstallJournal(area, journal)) {
+    const int planned = PlanInstallSwitch(area, extractedFiles_, checksums_, journal);
+    if (planned != 0) {
+        SetResult(planned);
         DeleteFolderTree(area.Incoming(), true);
         return;
     }
     SwitchSet(area, journal);
-}
-
-bool CInstallProc::CopyIntoStaging(const StagingArea& area) {
-    fw::LogStep(L"copying the unpacked files into the staging folder %ls", area.Incoming().c_str());
-    const std::wstring from = ExtractionFolder();
-    for (const std::wstring& item : extractedFiles_) {
-        const std::wstring source = Join(from, item);
-        const std::wstring staged = area.Incoming() + L"\\" + item;
-        if (source.empty() || !::PathFileExistsW(source.c_str())) continue;  // reported when the journal is made
-        const size_t slash = staged.find_last_of(L'\\');
-        CreateComplexDir(staged.substr(0, slash));
-        if (FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE)) {
-            fw::LogStep(L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CInstallProc::BuildInstallJournal(const StagingArea& area, SwapJournal& journal) {
-    journal.incomingFolder = L"new";
-    for (const std::wstring& item : extractedFiles_) {
-        const std::wstring staged = area.Incoming() + L"\\" + item;
-        JournalEntry entry;
-        entry.item = item;
-        const auto known = checksums_.find(item);
-        if (!::PathFileExistsW(staged.c_str())) {
-            fw::LogStep(L"unpacked file %ls is missing", item.c_str());
-            SetResult(kWorkerFileMissing);
-            continue;
-        }
-        if (known != checksums_.end() && known->second.crcDefined) {
-            entry.size = known->second.size;
-            entry.crc = known->second.crc;
-        } else if (!FileSizeAndCrc(staged, entry.size, entry.crc)) {
-            fw::LogStep(L"staged file %ls cannot be read", staged.c_str());
-            SetResult(kWorkerNotPlaced);
-            return false;
-        }
-        journal.entries.push_back(entry);
-    }
-    if (resultCode_ == kWorkerFileMissing) {
-        fw::LogStep(L"nothing placed: the set is incomplete");
-        return false;
-    }
-    return true;
 }
 
 bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal) {
@@ -397,34 +353,19 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
 
 bool CInstallProc::RunRollback() {
     const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
-    SetManifest previous;
-    if (area.Empty() || !ReadManifest(area.PreviousManifest(), previous)) {
-        fw::LogStep(L"rollback: no previous set to return to");
-        SetResult(kWorkerNoPreviousSet);
+    SwapJournal journal;
+    const int planned = PlanRollbackSwitch(area, journal);
+    if (planned != 0) {
+        SetResult(planned);
         return false;
     }
-    SwapJournal journal;
-    journal.incomingFolder = L"previous";
-    for (const std::wstring& item : previous.had) {
-        JournalEntry entry;
-        entry.item = item;
-        if (!FileSizeAndCrc(area.Previous() + L"\\" + item, entry.size, entry.crc)) {
-            fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
-            SetResult(kWorkerNoPreviousSet);
-            return false;
-        }
-        journal.entries.push_back(entry);
-    }
-    for (const std::wstring& item : previous.added) {
-        JournalEntry entry;
-        entry.item = item;
-        entry.incoming = false;
-        journal.entries.push_back(entry);
-    }
     stagingLock_ = HoldRunLock(area.Lock());
+    if (!stagingLock_) {
+        fw::LogStep(L"rollback: the staging folder %ls is in use by another run", area.root.c_str());
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
     staging_ = area;
-    fw::LogStep(L"rollback: returning to the previous set (%u files back, %u removed)",
-                static_cast<unsigned>(previous.had.size()), static_cast<unsigned>(previous.added.size()));
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);
     SwitchSet(area, journal);
     StartServicesAfterSwitch();

@@ -21,6 +21,7 @@
 #include "install/silent_notifier_link.h"
 #include "install/staging_area.h"
 #include "install/swap_journal.h"
+#include "install/switch_plans.h"
 
 namespace install {
 
@@ -95,19 +96,11 @@ private:
     void PlaceExtractedFiles();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
-    bool CopyIntoStaging(const StagingArea& area);
-    bool BuildInstallJournal(const StagingArea& area, SwapJournal& journal);
     bool SwitchSet(const StagingArea& area, const SwapJournal& journal);
     void StartServicesAfterSwitch();
     void WaitForActiveDefense();
     void UnloadLibrary();
     static unsigned __stdcall SilentThread(void* param);
-
-    struct ItemChecksum {
-        uint64_t size = 0;
-        uint32_t crc = 0;
-        bool crcDefined = false;
-    };
 
     std::vector<std::wstring> extractedFiles_;
     std::map<std::wstring, ItemChecksum> checksums_;

@@ -164,8 +164,9 @@ TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheOldSetStaysWhole) {
     // The set switches as one: with a file missing nothing of it is placed.
     EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000"), "installed before");
     for (const auto& [relative, bytes] : files) {
-        if (relative != L"bd\\Plugins\\emalware.000")
+        if (relative != L"bd\\Plugins\\emalware.000") {
             EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\" + relative)) << relative;
+        }
     }
     EXPECT_FALSE(install::IsSetupMarkerSet());
     // Straight from 90 to 100: switches, services and the wait are skipped.
