@@ -94,7 +94,14 @@ bool CSetSwitch::ForwardFresh(size_t i) {
 }
 
 bool CSetSwitch::Forward(size_t i) {
-    if (progress_.deferred.count(i)) return true;
+    const auto deferred = progress_.deferred.find(i);
+    if (deferred != progress_.deferred.end()) {
+        // A crash may have come between the record and the registration: registering the same
+        // rename twice is harmless (the second finds its source gone).
+        return !Exists(deferred->second) ||
+               ::MoveFileExW(deferred->second.c_str(), Target(i).c_str(),
+                             MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
+    }
     const JournalEntry& entry = journal_.entries[i];
     const std::wstring target = Target(i);
     const std::wstring outgoing = Outgoing(i);
@@ -138,14 +145,16 @@ bool CSetSwitch::Defer(size_t i, const wchar_t* reason) {
         fw::LogStep(L"cannot stage %ls beside its target (error %lu)", target.c_str(), ::GetLastError());
         return false;
     }
+    // Recorded first, so that a crash never leaves a registered rename unknown to the recovery.
+    writer_.Deferred(i, beside);
+    progress_.deferred[i] = beside;
     if (FaultAt(L"deferral") ||
         !::MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
         fw::LogStep(L"cannot register %ls for the next restart (error %lu)", target.c_str(), ::GetLastError());
         ::MoveFileW(beside.c_str(), incoming.c_str());
+        progress_.deferred.erase(i);
         return false;
     }
-    progress_.deferred[i] = beside;
-    writer_.Deferred(i, beside);
     NoteReplacementAtRestart(target);
     fw::LogStep(L"deferred %ls to the next restart (%ls; staged as %ls)", target.c_str(), reason, beside.c_str());
     return true;
@@ -187,11 +196,11 @@ bool CSetSwitch::IncomingWhole() const {
         const JournalEntry& entry = journal_.entries[i];
         if (!entry.incoming) continue;
         const auto deferred = progress_.deferred.find(i);
+        // Staged, waiting beside its target for the restart, or in place (a restart since the
+        // crash may have done the waiting rename).
         std::wstring file = Incoming(i);
-        if (deferred != progress_.deferred.end())
-            file = deferred->second;
-        else if (!Exists(file))
-            file = Target(i);
+        if (deferred != progress_.deferred.end()) file = deferred->second;
+        if (!Exists(file)) file = Target(i);
         if (!IsWhole(file, entry)) {
             fw::LogStep(L"recovery: %ls is not whole", file.c_str());
             return false;
