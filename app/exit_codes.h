@@ -22,6 +22,8 @@ enum ExitCode : int {
     kExitHandedOver = 121,
     kExitBadSignature = 122,
     kExitSourceNotLoadable = 123,
+    kExitNotPlaced = 124,
+    kExitNoPreviousSet = 125,
     kExitNoWorker = 333,
     kExitRestartRequired = 3010,  // only with /rebootcode: success, files are swapped in at the next restart
 };

@@ -17,6 +17,7 @@
 #include "framework/gdiplus_flat.h"
 #include "app/instance_guard.h"
 #include "app/result_record.h"
+#include "app/rollback_branch.h"
 #include "app/silent_branch.h"
 #include "app/verify_branch.h"
 #include "config/installer_config.h"
@@ -28,6 +29,7 @@
 #include "install/interactive_worker.h"
 #include "install/restart_pending.h"
 #include "install/suite_services.h"
+#include "install/switch_recovery.h"
 #include "report/launch_hooks.h"
 #include "skin/message_box.h"
 #include "skin/skin_fonts.h"
@@ -229,14 +231,21 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Init(instance);
     traylink::StartTrayLink();
 
+    // Before anything touches the engine folder: a switch a killed run left is settled. A check
+    // changes nothing, so it leaves that to the next run that installs.
+    if (Config().suiteInstalled && !admin.verify) install::RecoverInterruptedSwitch(Config().suiteFolder);
+
+    std::wstring rollbackValue;
+    const bool rollback = switches.Lookup(L"rollback", rollbackValue);
     int result = admin.verify ? RunVerifyBranch(silent)
+                 : rollback   ? RunRollbackBranch()
                  : silent     ? RunSilentBranch(ownGuard)
                               : RunInteractiveBranch(showCommand);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();
     ownGuard.reset();
-    if (!silent) install::StopInteractiveWorker();
+    if (!silent && !rollback) install::StopInteractiveWorker();
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();

@@ -121,6 +121,10 @@ HRESULT CArchiveExtractCallback::ReadItemInfo(UINT32 index) {
     if (ReadOptionalProperty(index, sz::kpidMTime, VT_FILETIME, *value.get(), item_.timeDefined) != S_OK)
         return E_FAIL;
     if (item_.timeDefined) item_.modified = (*value).filetime;
+    if (ReadOptionalProperty(index, sz::kpidSize, VT_UI8, *value.get(), defined) == S_OK && defined)
+        item_.size = (*value).uhVal.QuadPart;
+    if (ReadOptionalProperty(index, sz::kpidCRC, VT_UI4, *value.get(), item_.crcDefined) != S_OK) item_.crcDefined = false;
+    if (item_.crcDefined) item_.crc = (*value).ulVal;
     return S_OK;
 }
 
@@ -176,6 +180,7 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
     ComPtr<COutFileStream> stream(new COutFileStream());
     if (!stream->Create(outputPath_.c_str())) {
         fw::LogStep(L"cannot create %ls (error %lu)", outputPath_.c_str(), ::GetLastError());
+        writeFailed_ = true;
         return E_ABORT;
     }
     stream->AddRef();
@@ -197,6 +202,7 @@ HRESULT CArchiveExtractCallback::SetOperationResult(INT32 operationResult) {
         fw::LogStep(L"archive item \"%ls\" failed its check (result %d): not placed", itemPath_.c_str(),
                     static_cast<int>(operationResult));
     }
+    if (outStream_ && outStream_->WriteFailed()) writeFailed_ = true;
     if (outStream_) {
         if (item_.timeDefined) outStream_->SetTime(item_.modified);
         const HRESULT closed = outStream_->Close();
@@ -221,6 +227,7 @@ int CArchiveExtractCallback::AskExtractItem(UINT32 itemCount) {
 
 int CArchiveExtractCallback::ReportItemExtracted(UINT32 itemCount) {
     if (!progress_) return -1;
+    if (!item_.isFolder) progress_->OnItemChecksum(itemPath_.c_str(), item_.size, item_.crc, item_.crcDefined);
     progress_->OnItemExtracted(index_, itemCount, itemPath_.c_str(), item_.isFolder);
     return 0;
 }

@@ -41,6 +41,8 @@ public:
 
     UINT64 ErrorCount() const { return errorCount_; }
     bool RefusedItem() const { return refusedItem_; }
+    // An output file could not be made or written (the disk filled, for example).
+    bool WriteFailed() const { return writeFailed_ || (outStream_ && outStream_->WriteFailed()); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -64,6 +66,9 @@ private:
         bool isFolder = false;
         bool attributesDefined = false;
         bool timeDefined = false;
+        UINT64 size = 0;
+        UINT32 crc = 0;
+        bool crcDefined = false;
     };
 
     virtual ~CArchiveExtractCallback() = default;
@@ -77,6 +82,7 @@ private:
     ComPtr<sz::IInArchive> archive_;
     std::wstring outputFolder_;  // always ends with "\"
     std::wstring itemPath_;
+    bool writeFailed_ = false;
     std::wstring outputPath_;
     bool extractMode_ = false;
     ItemInfo item_;

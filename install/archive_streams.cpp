@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "install/fault_points.h"
+
 namespace install {
 
 HRESULT LastErrorResult() {
@@ -134,11 +136,16 @@ ULONG COutFileStream::Release() { return refs_.Release(this); }
 
 HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processedSize) {
     if (processedSize) *processedSize = 0;
+    if (FaultAt(L"disk-full")) {
+        writeFailed_ = true;
+        return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+    }
     DWORD done = 0;
     const DWORD chunk = size < kMaxWriteChunk ? size : kMaxWriteChunk;
     const BOOL ok = ::WriteFile(file_, data, chunk, &done, nullptr);
     written_ += done;
     if (processedSize) *processedSize = done;
+    if (!ok) writeFailed_ = true;
     return ok ? S_OK : LastErrorResult();
 }
 

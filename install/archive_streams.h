@@ -53,6 +53,7 @@ public:
     // Closes the file; the system's error as HRESULT when closing fails.
     HRESULT Close();
     UINT64 BytesWritten() const { return written_; }
+    bool WriteFailed() const { return writeFailed_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -68,6 +69,7 @@ private:
     CRefCount refs_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     UINT64 written_ = 0;
+    bool writeFailed_ = false;
 };
 
 // The last system error as HRESULT, E_FAIL when there is none.

@@ -100,6 +100,16 @@ bool MainProgramReplaced() { return g_mainProgramReplaced; }
 
 const std::vector<std::wstring>& DeferredReplacements() { return g_deferredTargets; }
 
+bool IsProtectedEngineFile(const std::wstring& target) { return IsProtectedTarget(Lower(target)); }
+
+void NoteReplacementAtRestart(const std::wstring& target) {
+    const std::wstring lower = Lower(target);
+    if (!IsProtectedTarget(lower) && Contains(lower, L"varazavadi.exe")) g_mainProgramReplaced = true;
+    g_deferredTargets.push_back(target);
+}
+
+std::wstring FreshTempNameIn(const std::wstring& folder) { return FreshTempName(folder, false); }
+
 bool SetEngineSwitches(uint32_t payloadFlags) {
     fw::UniqueHkey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEngineSwitchesKey, 0, nullptr, 0,

@@ -21,12 +21,23 @@ enum class ReplaceOutcome {
 // suite's main program sets MainProgramReplaced().
 ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target);
 
+// Whether target (compared without regard to case) is one of the suite's self-protection
+// modules, which are never renamed while the suite runs, only replaced at the restart.
+bool IsProtectedEngineFile(const std::wstring& target);
+
+// Records that target's replacement waits for the restart (DeferredReplacements() lists it):
+// for the suite's main program (not a protected file), MainProgramReplaced() becomes true.
+void NoteReplacementAtRestart(const std::wstring& target);
+
+// A fresh unused "Tar....tmp" name in folder (the empty file the system makes is removed).
+std::wstring FreshTempNameIn(const std::wstring& folder);
+
 // Whether the suite's main program was only staged for the next restart (then it is not
 // started after the run).
 bool MainProgramReplaced();
 
-// The targets this process registered for replacement at the next restart (kDeferred), in
-// the order they were deferred. Read after the installation has ended.
+// The targets this process registered for replacement at the next restart (kDeferred, or
+// noted with NoteReplacementAtRestart), in the order they were deferred. Read after the installation has ended.
 const std::vector<std::wstring>& DeferredReplacements();
 
 // Writes "EnableBD" (payload bit 0) and "EnableAvira" (bit 1) under HKLM

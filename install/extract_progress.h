@@ -18,6 +18,9 @@ public:
                               const FILETIME* time) = 0;
     // Only for items written completely and intact.
     virtual void OnItemExtracted(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder) = 0;
+    // Right before OnItemExtracted of a file: its size and CRC-32 as the archive records them
+    // (crcDefined false when the archive keeps none).
+    virtual void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) {}
     virtual void OnExtractEnd(bool succeeded) = 0;
 
 protected:

@@ -8,11 +8,14 @@
 #include "framework/run_log.h"
 #include "install/archive_library.h"
 #include "install/engine_files.h"
+#include "install/fault_points.h"
 #include "install/folder_tree.h"
 #include "install/payload_extraction.h"
 #include "install/payload_source.h"
 #include "install/process_lookup.h"
 #include "install/progress.h"
+#include "install/set_switch.h"
+#include "install/switch_plans.h"
 #include "install/setup_marker.h"
 #include "install/shell.h"
 #include "install/suite_services.h"
@@ -25,13 +28,6 @@ namespace {
 
 constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
 
-// PathCombineW's join, or empty when the result would not fit MAX_PATH.
-std::wstring Join(const std::wstring& folder, const std::wstring& item) {
-    wchar_t joined[MAX_PATH] = {};
-    if (!::PathCombineW(joined, folder.c_str(), item.c_str())) return {};
-    return joined;
-}
-
 std::wstring WithoutTrailingSlash(std::wstring folder) {
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     return folder;
@@ -43,6 +39,8 @@ CInstallProc::CInstallProc() {
     const WorkFolderChoice choice = ChooseWorkFolder();
     workFolder_ = choice.folder;
     resultCode_ = choice.code;
+    // Tells a later run's clean-up that this folder is in use.
+    if (!workFolder_.empty()) workLock_ = HoldRunLock(workFolder_ + L"run.lock");
 }
 
 CInstallProc::~CInstallProc() { StopThread(INFINITE); }
@@ -140,7 +138,54 @@ bool CInstallProc::ExtractPayload(bool withSource) {
     return ExtractArchivesFrom(module, flags);
 }
 
+void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
+    const std::wstring& suite = config::Config().suiteFolder;
+    const StagingArea area = suite.empty() ? StagingArea() : StagingAreaFor(EngineRootOf(suite));
+    UINT64 bytes = 0;
+    bool sized = true;
+    for (const UINT id : {IDR_BD_ARCHIVE, IDR_AVIRA_ARCHIVE}) {
+        const uint32_t bit = id == IDR_BD_ARCHIVE ? config::kPayloadFirstEngine : config::kPayloadSecondEngine;
+        UINT64 size = 0;
+        if (!(payloadFlags & bit)) continue;
+        if (ArchiveResourceUnpackedSize(module, L"FILE", id, size))
+            bytes += size;
+        else
+            sized = false;
+    }
+    if (!area.Empty() && sized && VolumeHasRoomFor(area.root, bytes) && TakeStagingArea(area)) {
+        unpackFolder_ = area.Incoming();
+        fw::LogStep(L"unpacking %llu bytes straight into the staging folder %ls on the engine's volume",
+                    static_cast<unsigned long long>(bytes), unpackFolder_.c_str());
+        return;
+    }
+    unpackFolder_.clear();
+    fw::LogStep(L"unpacking %llu bytes into the work folder: the engine's volume has no room for them (or no "
+                L"staging folder); they are copied from there",
+                static_cast<unsigned long long>(bytes));
+}
+
+bool CInstallProc::TakeStagingArea(const StagingArea& area) {
+    if (staging_.root == area.root && stagingLock_) return true;
+    if (!CreateComplexDir(area.root)) {
+        fw::LogStep(L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
+        return false;
+    }
+    fw::UniqueFile lock = HoldRunLock(area.Lock());
+    if (!lock || ::PathFileExistsW(area.Journal().c_str())) {
+        // A switch the start could not resolve is not overwritten.
+        fw::LogStep(L"staging folder %ls is in use or holds an unresolved switch", area.root.c_str());
+        return false;
+    }
+    DeleteFolderTree(area.Incoming(), true);
+    DeleteFolderTree(area.Outgoing(), true);
+    if (!CreateComplexDir(area.Incoming())) return false;
+    staging_ = area;
+    stagingLock_ = std::move(lock);
+    return true;
+}
+
 bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
+    ChooseUnpackFolder(module, payloadFlags);
     const std::wstring outputFolder = ExtractionFolder();
     int last = -1;
     bool any = false;
@@ -153,7 +198,14 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
         if (!(payloadFlags & archive.bit)) continue;
         any = true;
         last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this);
-        if (last != 0) SetResult(kWorkerExtractionFailed);
+        if (last == kExtractWriteFailed && !unpackFolder_.empty()) {
+            // The engine's volume filled up: nothing of the new set stays there.
+            fw::LogStep(L"staging failed: the engine's volume could not take the files");
+            DeleteFolderTree(staging_.Incoming(), true);
+            SetResult(kWorkerNotPlaced);
+        } else if (last != 0) {
+            SetResult(kWorkerExtractionFailed);
+        }
     }
     fw::LogStep(L"unpacked %u files", static_cast<unsigned>(extractedFiles_.size()));
     return any && last == 0;
@@ -169,6 +221,11 @@ int CInstallProc::OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILE
 
 void CInstallProc::OnItemExtracted(UINT32, UINT32, const wchar_t* itemPath, bool isFolder) {
     if (!isFolder) extractedFiles_.push_back(itemPath);
+    if (!isFolder) FaultAt(L"unpacked", static_cast<unsigned>(extractedFiles_.size()));
+}
+
+void CInstallProc::OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) {
+    checksums_[itemPath] = {size, crc, crcDefined};
 }
 
 void CInstallProc::OnExtractEnd(bool succeeded) {
@@ -189,36 +246,97 @@ bool CInstallProc::RunInstall() {
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);  // best effort by design
     PlaceExtractedFiles();
     PostProgress(notifyWindow_, 90);
-
-    if (resultCode_ == 0) {
-        SetEngineSwitches(config::Config().payloadFlags);
-        RestartActiveDefense(suiteFolder_);
-        WaitForActiveDefense();
-    }
+    StartServicesAfterSwitch();
     if (notifyWindow_) PostProgress(notifyWindow_, 100);
     fw::LogStep(L"installation ended with %d", resultCode_);
     return resultCode_ == 0;
 }
 
+void CInstallProc::StartServicesAfterSwitch() {
+    if (resultCode_ != 0) return;
+    SetEngineSwitches(config::Config().payloadFlags);
+    RestartActiveDefense(suiteFolder_);
+    WaitForActiveDefense();
+}
+
 void CInstallProc::PlaceExtractedFiles() {
-    const std::wstring engineRoot = WithoutTrailingSlash(suiteFolder_) + L"\\deepscan\\SDEng";
-    const std::wstring extractionFolder = ExtractionFolder();
-    const size_t count = extractedFiles_.size();
-    SetSetupMarker(config::Config().payloadFlags);
-    for (size_t i = 0; i < count; ++i) {
-        const std::wstring& item = extractedFiles_[i];
-        const std::wstring source = Join(extractionFolder, item);
-        const std::wstring target = Join(engineRoot, item);
-        if (source.empty() || !::PathFileExistsW(source.c_str())) {
-            fw::LogStep(L"unpacked file %ls is missing", item.c_str());
-            SetResult(kWorkerFileMissing);
-        }
-        ReplaceEngineFile(source.empty() ? nullptr : source.c_str(),
-                          target.empty() ? nullptr : target.c_str());
-        if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
+    const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
+    if (area.Empty()) {
+        fw::LogStep(L"no staging folder fits beside %ls", EngineRootOf(suiteFolder_).c_str());
+        SetResult(kWorkerNotPlaced);
+        return;
     }
+    if (ExtractionFolder() != area.Incoming()) {
+        if (!TakeStagingArea(area) || !CopyIntoStaging(ExtractionFolder(), extractedFiles_, area)) {
+            if (staging_.root == area.root) DeleteFolderTree(area.Incoming(), true);
+            SetResult(kWorkerNotPlaced);
+            return;
+        }
+    }
+    SwapJournal journal;
+    const int planned = PlanInstallSwitch(area, extractedFiles_, checksums_, journal);
+    if (planned != 0) {
+        SetResult(planned);
+        DeleteFolderTree(area.Incoming(), true);
+        return;
+    }
+    SwitchSet(area, journal);
+}
+
+bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal) {
+    if (::PathFileExistsW(area.Journal().c_str())) {
+        // Left by a run whose switch the start could not settle: never overwritten.
+        fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    DeleteFolderTree(area.Outgoing(), true);
+    SetSetupMarker(config::Config().payloadFlags);
+    ::DeleteFileW(area.Progress().c_str());
+    if (!WriteJournal(area.Journal(), journal)) {
+        fw::LogStep(L"journal %ls cannot be written (error %lu)", area.Journal().c_str(), ::GetLastError());
+        RemoveSetupMarker();
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    fw::LogStep(L"journal written: %u files to switch", static_cast<unsigned>(journal.entries.size()));
+    FaultAt(L"journal-written");
+    CSetSwitch change(area, journal);
+    const bool switched = change.SwitchIn([this](size_t i, size_t count) {
+        if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
+    });
+    if (!switched) {
+        RemoveSetupMarker();
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    restartReplacements_ = change.RestartTargets();
     RemoveSetupMarker();
-    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(count), engineRoot.c_str());
+    change.Commit();
+    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()), area.engineRoot.c_str());
+    return true;
+}
+
+bool CInstallProc::RunRollback() {
+    const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
+    SwapJournal journal;
+    const int planned = PlanRollbackSwitch(area, journal);
+    if (planned != 0) {
+        SetResult(planned);
+        return false;
+    }
+    stagingLock_ = HoldRunLock(area.Lock());
+    if (!stagingLock_) {
+        fw::LogStep(L"rollback: the staging folder %ls is in use by another run", area.root.c_str());
+        SetResult(kWorkerNotPlaced);
+        return false;
+    }
+    staging_ = area;
+    CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);
+    SwitchSet(area, journal);
+    StartServicesAfterSwitch();
+    fw::LogStep(L"rollback ended with %d", resultCode_);
+    return resultCode_ == 0;
 }
 
 void CInstallProc::WaitForActiveDefense() {
@@ -301,8 +419,16 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
 }
 
 void CInstallProc::CleanupWorkFolder() {
+    if (!staging_.Empty() && !::PathFileExistsW(staging_.Journal().c_str())) {
+        // Staged but never switched in (the user did not install, or the run failed).
+        if (::PathIsDirectoryW(staging_.Incoming().c_str())) DeleteFolderTree(staging_.Incoming(), true);
+        stagingLock_.reset();
+        ::DeleteFileW(staging_.Lock().c_str());
+        ::RemoveDirectoryW(staging_.root.c_str());  // stays when it keeps a previous set
+    }
     if (workFolder_.empty()) return;
     UnloadLibrary();
+    workLock_.reset();
     const bool gone = DeleteFolderTree(workFolder_, true);
     fw::LogStep(L"work folder %ls %ls", workFolder_.c_str(),
                 gone ? L"deleted" : L"deleted at the next restart");

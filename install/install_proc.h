@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "framework/worker_thread.h"
 #include "install/extract_progress.h"
 #include "install/silent_notifier_link.h"
+#include "install/staging_area.h"
+#include "install/swap_journal.h"
+#include "install/switch_plans.h"
 
 namespace install {
 
@@ -49,7 +53,11 @@ public:
     // Read only after the run (progress 100 seen, or SilentInstall returned).
     int ResultCode() const { return resultCode_; }
     const std::wstring& WorkFolder() const { return workFolder_; }
-    std::wstring ExtractionFolder() const { return workFolder_ + L"temp_files"; }
+    // Where the payload is (or will be) unpacked: the staging folder beside the engine root,
+    // or "temp_files" in the work folder when the engine's volume has no room.
+    std::wstring ExtractionFolder() const { return unpackFolder_.empty() ? workFolder_ + L"temp_files" : unpackFolder_; }
+    // The engine files whose replacement waits for the next restart (full target paths).
+    const std::vector<std::wstring>& RestartReplacements() const { return restartReplacements_; }
     const std::vector<std::wstring>& ExtractedFiles() const { return extractedFiles_; }
 
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
@@ -61,6 +69,10 @@ public:
     // the archive library already loaded (part of ExtractPayload).
     bool ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags);
     bool RunInstall();
+    // Swaps the previous set back in, with the suite's programs, marker, engine switches and
+    // active defense handled as an installation handles them; true when the result code is 0
+    // (125 when there is no previous set, 124 when it could not be placed).
+    bool RunRollback();
     void SetSuiteFolder(const std::wstring& folder) { suiteFolder_ = folder; }
     void SetNotifyWindow(HWND window) { notifyWindow_ = window; }
 
@@ -75,17 +87,28 @@ public:
     int OnExtractItem(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder,
                       const FILETIME* time) override;
     void OnItemExtracted(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder) override;
+    void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) override;
     void OnExtractEnd(bool succeeded) override;
 
 private:
     void SetResult(int code);
     bool EnsureArchiveLibrary();
     void PlaceExtractedFiles();
+    void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
+    bool TakeStagingArea(const StagingArea& area);
+    bool SwitchSet(const StagingArea& area, const SwapJournal& journal);
+    void StartServicesAfterSwitch();
     void WaitForActiveDefense();
     void UnloadLibrary();
     static unsigned __stdcall SilentThread(void* param);
 
     std::vector<std::wstring> extractedFiles_;
+    std::map<std::wstring, ItemChecksum> checksums_;
+    std::wstring unpackFolder_;
+    StagingArea staging_;  // set while the run unpacks into or switches from it
+    fw::UniqueFile stagingLock_;
+    fw::UniqueFile workLock_;
+    std::vector<std::wstring> restartReplacements_;
     bool archiveLibraryLoaded_ = false;
     HWND notifyWindow_ = nullptr;
     std::wstring workFolder_;

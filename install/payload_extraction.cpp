@@ -29,23 +29,20 @@ void LimitDecoderMemory(sz::IInArchive* archive) {
     settings->SetProperties(names, values, 1);
 }
 
-// Opens resource type/id of module as a 7z archive and runs Extract over all its items, in
-// test mode (testMode 1: every item is decoded and checked against its CRC, nothing is
-// written) or into outputFolder. 0 when every item came through intact, else -1.
-int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
-                       IExtractCallback* progress, bool testMode) {
+// The archive resource opened by the library's 7z handler, or null (the reason logged).
+ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id) {
     HMODULE library = ArchiveLibrary();
     auto createObject =
         library ? reinterpret_cast<sz::CreateObjectFunc>(::GetProcAddress(library, "CreateObject")) : nullptr;
     if (!createObject) {
         fw::LogStep(L"archive library has no CreateObject");
-        return -1;
+        return {};
     }
     ComPtr<sz::IInArchive> archive;
     HRESULT hr = createObject(&sz::kClsid7zHandler, &sz::kIidInArchive, archive.put_void());
     if (hr != S_OK || !archive) {
         fw::LogStep(L"archive library offers no 7z handler (0x%08lX)", static_cast<unsigned long>(hr));
-        return -1;
+        return {};
     }
 
     LimitDecoderMemory(archive.get());
@@ -53,29 +50,58 @@ int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const w
     ComPtr<CInResStream> stream(new CInResStream());
     if (!stream->OpenResource(module, type, id)) {
         fw::LogStep(L"archive resource %u cannot be loaded", id);
-        return -1;
+        return {};
     }
     ComPtr<CArchiveOpenCallback> openCallback(new CArchiveOpenCallback());
     hr = archive->Open(stream.get(), nullptr, openCallback.get());
     if (hr != S_OK) {
         fw::LogStep(L"archive resource %u does not open (0x%08lX)", id, static_cast<unsigned long>(hr));
-        return -1;
+        return {};
     }
+    return archive;
+}
+
+}  // namespace
+
+bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, UINT64& size) {
+    ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
+    if (!archive) return false;
+    UINT32 count = 0;
+    archive->GetNumberOfItems(&count);
+    size = 0;
+    for (UINT32 i = 0; i < count; ++i) {
+        PROPVARIANT value;
+        ::PropVariantInit(&value);
+        if (archive->GetProperty(i, sz::kpidSize, &value) == S_OK && value.vt == VT_UI8) size += value.uhVal.QuadPart;
+        ::PropVariantClear(&value);
+    }
+    archive->Close();
+    return true;
+}
+
+namespace {
+
+// Runs Extract over every item of the archive resource, in test mode (every item decoded and
+// checked against its CRC, nothing written) or into outputFolder; ExtractArchiveResource's codes.
+int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
+                       IExtractCallback* progress, bool testMode) {
+    ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
+    if (!archive) return -1;
 
     ComPtr<CArchiveExtractCallback> extractCallback(new CArchiveExtractCallback());
     extractCallback->Init(archive.get(), outputFolder, progress);
     const std::wstring archiveName = std::to_wstring(id);
     if (progress) progress->OnExtractBegin(archiveName.c_str(), outputFolder.c_str());
-    hr = archive->Extract(nullptr, 0xFFFFFFFF, testMode ? 1 : 0, extractCallback.get());
+    const HRESULT hr = archive->Extract(nullptr, 0xFFFFFFFF, testMode ? 1 : 0, extractCallback.get());
     const bool succeeded =
         hr == S_OK && extractCallback->ErrorCount() == 0 && !extractCallback->RefusedItem();
     if (progress) progress->OnExtractEnd(succeeded);
     if (!succeeded)
         fw::LogStep(L"archive resource %u: %ls failed (0x%08lX, %llu damaged items)", id,
-                    testMode ? L"test" : L"extraction",
-                    static_cast<unsigned long>(hr),
+                    testMode ? L"test" : L"extraction", static_cast<unsigned long>(hr),
                     static_cast<unsigned long long>(extractCallback->ErrorCount()));
-    return succeeded ? 0 : -1;
+    if (succeeded) return 0;
+    return extractCallback->WriteFailed() ? kExtractWriteFailed : -1;
 }
 
 }  // namespace

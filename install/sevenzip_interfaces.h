@@ -36,6 +36,8 @@ enum PropertyId : PROPID {
     kpidIsDir = 6,   // VT_BOOL or VT_EMPTY
     kpidAttrib = 9,  // VT_UI4 or VT_EMPTY
     kpidMTime = 12,  // VT_FILETIME or VT_EMPTY
+    kpidSize = 7,    // VT_UI8
+    kpidCRC = 19,    // VT_UI4 or VT_EMPTY
 };
 
 // NExtract::NAskMode and NExtract::NOperationResult.

@@ -11,6 +11,8 @@ enum WorkerCode : int {
     kWorkerExtractionFailed = 117,   // an archive could not be unpacked whole and intact
     kWorkerBadSignature = 122,       // the payload source fails the suite's signature check
     kWorkerSourceNotLoadable = 123,  // the payload source is missing or not a resource module
+    kWorkerNotPlaced = 124,          // the databases could not be placed; the previous set was kept
+    kWorkerNoPreviousSet = 125,      // a rollback found no previous set to return to
 };
 
 }  // namespace install

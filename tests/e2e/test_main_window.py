@@ -67,7 +67,7 @@ class MainWindowTest(MainWindowCase):
     def test_file_missing_after_unpacking_is_shown_and_reported_as_110(self):
         run, window = self.start_window()
         run.wait_for_log("archive unpacked")
-        folder = re.search(r"unpacking archive 511 into (\S+)", run.log()).group(1)
+        folder = re.search(r"unpacking archive 511 into (.+)$", run.log(), re.M).group(1)
         extracted = vdbsuite.unix_path(self.prefix, folder)
         (extracted / "bd" / "Plugins" / "emalware.001").unlink()
         self.post(window, WM_COMMAND, ID_INSTALL)

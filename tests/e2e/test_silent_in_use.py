@@ -1,5 +1,5 @@
 """Engine files in use during a silent run: a running program and a loaded module are renamed
-aside and replaced at once; a file held open without sharing, a protected module and the
+into the previous set and replaced at once; a file held open without sharing, a protected module and the
 suite's main program name are staged and swapped in at the next restart (found under this
 Wine: delayed renames are kept in PendingFileRenameOperations and carried out when the next
 Wine session starts, so the pending state is checked while the holders keep the session)."""
@@ -65,14 +65,15 @@ class SilentInUseTest(SilentTestCase):
             deferred = (r"bd\Plugins\emalware.002", r"bd\safemon.dll", r"bd\VaRazaVadi.exe")
             for relative in moved_aside:
                 self.assertEqual(at[relative].read_bytes(), files[relative], relative)
-                self.assertIn(f"placed {self.suite.windows_path}\\deepscan\\SDEng\\{relative} (the file in use", log)
+                self.assertIn(f"placed {self.suite.windows_path}\\deepscan\\SDEng\\{relative}\n", log)
             for relative in deferred:
                 self.assertEqual(at[relative].read_bytes(), old[relative], "stays until the restart: " + relative)
                 self.assertIn(f"deferred {self.suite.windows_path}\\deepscan\\SDEng\\{relative} to the next restart",
                               log)
-            # The old images, renamed aside, still run from their new names.
-            aside = [p for p in (self.engine / "bd").glob("Tar*.tmp") if p.read_bytes() in (old_module, old[r"bd\bdupdate.exe"])]
-            self.assertEqual(len(aside), 2, sorted(p.name for p in (self.engine / "bd").iterdir()))
+            # The old images, renamed into the previous set, still run from there.
+            previous = self.engine.parent / "Tarvo_installer_staging" / "previous"
+            for relative in moved_aside:
+                self.assertEqual(previous.joinpath(*relative.split("\\")).read_bytes(), old[relative], relative)
             pending = self.pending_renames()
             for relative in deferred:
                 target = f"{self.suite.windows_path}\\deepscan\\SDEng\\{relative}".lower()

@@ -10,7 +10,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from vdbtest import SOURCE_DIR, WORK_ROOT, WineTestCase, win  # noqa: E402 (puts scripts/ on the path)
+from vdbtest import BIN_DIR, SOURCE_DIR, WORK_ROOT, WineTestCase, win  # noqa: E402 (puts scripts/ on the path)
 import vdbsuite  # noqa: E402
 import vdbwine  # noqa: E402
 
@@ -93,6 +93,26 @@ def content_folder(key="standard", files=None) -> Path:
 def payload_variant(key="standard", files=None, *pack_args) -> Path:
     """An installer carrying files (engine_files() by default) as its FILE 511."""
     return variant(key, "--bd", content_folder(key, files), *pack_args)
+
+
+# The switch of the engine set: the staging folder beside the engine root, and an old and a
+# new set that differ in every file, with one file only in the old and two only in the new.
+STAGING = "Tarvo_installer_staging"
+FAULTS_EXE = BIN_DIR / "OfflineVdbInstallerFaults.exe"
+
+
+def old_files() -> dict:
+    return {**engine_files(seed=1), r"bd\Plugins\retired.dat": b"only in the old set"}
+
+
+def new_files() -> dict:
+    return {**engine_files(seed=2), r"bd\Plugins\added1.dat": b"new one" * 300,
+            r"bd\Plugins\added2.dat": b"new two" * 300}
+
+
+def faults_variant() -> Path:
+    """An installer built with its fault points live (VDB_FAULT), carrying new_files()."""
+    return variant("switch-faults", "--from", FAULTS_EXE, "--bd", content_folder("switch", new_files()))
 
 
 def read_machine_values(prefix: Path, key: str, view32=True) -> dict:

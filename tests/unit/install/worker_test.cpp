@@ -251,7 +251,8 @@ TEST_F(WorkerTest, ACancelStopsTheUnpackingWith117) {
     worker.CleanupWorkFolder();
 }
 
-TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheRestIsStillPlaced) {
+TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheOldSetStaysWhole) {
+    installtest::WriteFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000", "installed before");
     install::CInstallProc worker;
     Unpack(worker, installtest::Make7z(content.path()));
     ASSERT_EQ(worker.ResultCode(), 0);
@@ -266,19 +267,41 @@ TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheRestIsStillPlaced) {
     EXPECT_FALSE(worker.RunInstall());
     recorder.Drain();
     EXPECT_EQ(worker.ResultCode(), install::kWorkerFileMissing);
+    // The set switches as one: with a file missing nothing of it is placed.
+    EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000"), "installed before");
     for (const auto& [relative, bytes] : files) {
-        if (relative == vanished) continue;
-        EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
+        if (relative != L"bd\\Plugins\\emalware.000") {
+            EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\" + relative)) << relative;
+        }
     }
-    EXPECT_FALSE(installtest::FileExists(suite.EngineRoot() + L"\\" + vanished));
     EXPECT_FALSE(install::IsSetupMarkerSet());
-    // Placement values, then 90 and straight to 100: switches, services and the wait are skipped.
-    const std::vector<int> expected = {18, 36, 54, 72, 90, 100};
-    EXPECT_EQ(recorder.values, expected);
+    // Straight from 90 to 100: switches, services and the wait are skipped.
+    EXPECT_EQ(recorder.values, (std::vector<int>{90, 100}));
     HKEY key = nullptr;
     EXPECT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\TarvoHalvex\\DeepScan", 0, KEY_READ, &key),
               ERROR_SUCCESS)
         << "engine switches untouched";
+    worker.CleanupWorkFolder();
+}
+
+TEST_F(WorkerTest, WithoutAStagingFolderAtUnpackingTheFilesAreCopiedIntoOneBeforeTheSwitch) {
+    installtest::WriteFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000", "installed before");
+    install::CInstallProc worker;
+    config::Config().suiteFolder.clear();  // no engine volume known: the work folder takes the files
+    Unpack(worker, installtest::Make7z(content.path()));
+    config::Config().suiteFolder = suite.folder();
+    ASSERT_EQ(worker.ResultCode(), 0);
+    EXPECT_EQ(worker.ExtractionFolder(), worker.WorkFolder() + L"temp_files");
+
+    worker.SetSuiteFolder(suite.folder());
+    EXPECT_TRUE(worker.RunInstall());
+    for (const auto& [relative, bytes] : installtest::SampleEngineFiles())
+        EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\" + relative), bytes) << relative;
+    const std::wstring staging = suite.folder() + L"\\deepscan\\Tarvo_installer_staging\\";
+    EXPECT_EQ(ReadFileBytes(staging + L"previous\\bd\\Plugins\\emalware.000"), "installed before");
+    EXPECT_FALSE(installtest::FileExists(staging + L"new"));
+    EXPECT_FALSE(installtest::FileExists(staging + L"journal.txt"));
+    EXPECT_TRUE(worker.RestartReplacements().empty());
     worker.CleanupWorkFolder();
 }
 

@@ -1,0 +1,28 @@
+#include "app/rollback_branch.h"
+
+#include "app/exit_codes.h"
+#include "config/installer_config.h"
+#include "framework/run_log.h"
+#include "install/install_proc.h"
+
+namespace app {
+
+int RunRollbackBranch() {
+    if (!config::Config().suiteInstalled) {
+        fw::LogStep(L"rollback: suite not installed: exit %d", kExitSuiteNotInstalled);
+        return kExitSuiteNotInstalled;
+    }
+    install::CInstallProc worker;  // its work folder only serves the action script's helpers
+    if (worker.ResultCode() != 0) {
+        fw::LogStep(L"rollback: no work folder: exit %d", worker.ResultCode());
+        return worker.ResultCode();
+    }
+    worker.SetSuiteFolder(config::Config().suiteFolder);
+    worker.RunRollback();
+    worker.CleanupWorkFolder();
+    const int result = worker.ResultCode();
+    fw::LogStep(L"rollback: exit %d", result);
+    return result;
+}
+
+}  // namespace app
