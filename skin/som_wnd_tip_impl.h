@@ -1,6 +1,10 @@
 #pragma once
 // Gives a button a tool tip while the pointer is over it: the tool is registered on enter and
 // removed on leave, so tip-enabled buttons of one host share tool ids one after the other.
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <string>
 
 #include "skin/som_wnd_manager_iface.h"
