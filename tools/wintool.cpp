@@ -14,6 +14,7 @@
 //   wintool post HWND MSG WPARAM LPARAM post a message (numbers decimal or 0x hex); exit 1 when
 //                                       HWND is no window
 //   wintool foreground                  print the foreground window's hwnd
+//   wintool responds HWND MS            exit 0 when HWND's thread answers a message within MS ms
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 //
@@ -231,9 +232,15 @@ int wmain(int argc, wchar_t** argv) {
                     static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetForegroundWindow())));
         return 0;
     }
+    if (verb == L"responds" && argc == 4) {
+        HWND window = reinterpret_cast<HWND>(ParseNumber(argv[2]));
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, _wtoi(argv[3]), &answer) ? 0 : 1;
+    }
     std::fprintf(stderr,
                  "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
                  " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
-                 " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | foreground\n");
+                 " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | foreground"
+                 " | responds HWND MS\n");
     return 2;
 }

@@ -29,7 +29,6 @@ using config::GetString;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kInstallingColor = 0x505050;
 constexpr int kInstallWidth = 236;
-constexpr int kInstallHeight = 82;
 constexpr int kBannerTop = 68;
 constexpr int kNameTop = 228;
 constexpr int kDateTop = 247;
@@ -59,6 +58,10 @@ HWND CMainDlg::Create() { return fw::CWindowImpl::Create(nullptr, nullptr, L"", 
 void CMainDlg::CloseMainWindow(int exitCode, int reportCode) {
     fw::LogStep(L"main window: closing, report code %d", reportCode);
     if (reportCode != 0) report::SendResultReport(reportCode);
+    // The shadow goes first: a layered window left without the window it surrounds shows as a
+    // black rectangle until it is destroyed.
+    ShowShadow(false);
+    shadow_.DestroyWindow();
     DestroyWindow();
     ::PostQuitMessage(exitCode);
     quitPosted_ = true;
@@ -111,7 +114,9 @@ void CMainDlg::CreateControls() {
     install_.SetBackground(&skin.largeButton);
     install_.SetCaptionColor(kWhite);
     install_.SetBold(true);
-    install_.Create(this, 0, 0, 0, 0, kInstallWidth, kInstallHeight, ID_MAIN_INSTALL, skin::kSomVisible);
+    // As high as its picture: a control taller than what is drawn would react below the button.
+    install_.Create(this, 0, 0, 0, 0, kInstallWidth, skin.largeButton.FrameHeight(), ID_MAIN_INSTALL,
+                    skin::kSomVisible);
 
     nameLine_.SetColor(kWhite);
     nameLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
@@ -313,6 +318,7 @@ void CMainDlg::OnInstallResult() {
     const int code = worker ? worker->ResultCode() : install::kWorkerFileMissing;
     fw::LogStep(L"main window: worker result %d", code);
     if (code == install::kWorkerOk) {
+        ShowFinishedState();
         FinishUpdate(Handle());
         busy_ = false;
         close_.Enable(true);
@@ -322,6 +328,14 @@ void CMainDlg::OnInstallResult() {
     if (code == install::kWorkerFileMissing) ShowError(L"ERROR_TEMPNOFILE");
     busy_ = false;
     CloseMainWindow(0, install::kWorkerFileMissing);
+}
+
+void CMainDlg::ShowFinishedState() {
+    // The look of the installing line, with the text the silent run's balloon says at its end.
+    installingLine_.SetText(L"{&#font=5}{&#color=0x707070}" + GetString(L"ID_UPDATE_PROMPT_DONE") + L"{&#/color}");
+    Layout();
+    ::UpdateWindow(Handle());
+    fw::LogStep(L"main window: finished");
 }
 
 // --- window messages -------------------------------------------------------------------------

@@ -97,6 +97,8 @@ private:
     void EnterInstallingState();
     void OnProgress(unsigned value, unsigned scale);
     void OnInstallResult();
+    // After a success, while the report and the suite's start are waited for.
+    void ShowFinishedState();
     void ShowError(const wchar_t* textKey);
     void ShowShadow(bool visible);
     void PlaceShadow();

@@ -223,6 +223,9 @@ class MainWindowOnScreenTest(MainWindowCase):
         shadow = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]][0]
         self.assertEqual(shadow["rect"], (left - 20, top - 20, right + 20, bottom + 20))
 
+        vdbscreen.click(self.display, left + 276, top + 360)  # below the button's picture: nothing
+        time.sleep(0.5)
+        self.assertNotIn("install pressed", run.log())
         vdbscreen.click(self.display, left + 276, top + 330)  # Install, with the real pointer
         run.wait_for_log("installation started")
         run.wait_for_log("main window: progress ")
@@ -231,7 +234,19 @@ class MainWindowOnScreenTest(MainWindowCase):
         left, top, right, bottom = window["rect"]
         self.assertEqual(bottom - top, 366)
         vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_installing.png")
-        self.finish(run)
+
+        # After 100 % the window says it is done and keeps answering through the wait for the
+        # suite (the installation ended the suite's main program, so its mutex is missing).
+        run.wait_for_log("main window: finished", timeout=120)
+        time.sleep(1.5)
+        self.assertNotIn("finish: starting", run.log(), "still waiting for the suite")
+        self.assertEqual(self.tool("responds", window["hwnd"], 2000).returncode, 0, "the window answers")
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_finished.png")
+        self.assertEqual(vdbscreen.pixel(shot, left + 300, top + 272), vdbscreen.pixel(
+            SOURCE_DIR / "resources" / "skin_progress_fill.png", 300, 2), "the bar is full")
+        log = self.finish(run)
+        self.assertIn("finish: the suite's mutex did not appear", log)
+        self.assertIn("finish: starting", log)
 
 
 if __name__ == "__main__":
