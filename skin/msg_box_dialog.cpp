@@ -171,10 +171,46 @@ void CMsgBoxDialog::Layout(int width, int height) {
     }
 }
 
-LRESULT CMsgBoxDialog::OnCommand(UINT, WPARAM wParam, LPARAM, bool& handled) {
-    const WORD id = LOWORD(wParam);
-    if (HIWORD(wParam) == 0 && EndsTheBox(id)) EndDialog(id);
+LRESULT CMsgBoxDialog::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+    WORD id = LOWORD(wParam);
+    if (HIWORD(wParam) != 0) return 0;
+    // The dialog manager turns Enter into IDOK and Esc into IDCANCEL with no sender: they
+    // stand for the default and the cancel button of this box's type.
+    if (lParam == 0 && (id == IDOK || id == IDCANCEL)) {
+        id = id == IDOK ? DefaultButtonId() : CancelButtonId();
+        fw::LogStep(L"message box: key for button %u", id);
+        if (id == 0) return 0;
+    }
+    if (EndsTheBox(id)) EndDialog(id);
     return 0;  // other commands are swallowed
+}
+
+WORD CMsgBoxDialog::DefaultButtonId() const {
+    // MB_DEFBUTTON1 to 3 count the shown buttons from the left, as the system's box does.
+    const ButtonSlot* slots = ButtonsForType(type_);
+    const UINT wanted = (type_ & MB_DEFMASK) >> 8;
+    UINT shown = 0;
+    WORD first = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!slots[i].visible) continue;
+        if (!first) first = slots[i].id;
+        if (shown++ == wanted) return slots[i].id;
+    }
+    return first;
+}
+
+WORD CMsgBoxDialog::CancelButtonId() const {
+    // The Cancel button, or the only button; a Yes/No box has neither and ignores Esc.
+    const ButtonSlot* slots = ButtonsForType(type_);
+    int shown = 0;
+    WORD only = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!slots[i].visible) continue;
+        if (slots[i].id == IDCANCEL) return IDCANCEL;
+        ++shown;
+        only = slots[i].id;
+    }
+    return shown == 1 ? only : 0;
 }
 
 LRESULT CMsgBoxDialog::OnClose(UINT, WPARAM, LPARAM, bool&) {

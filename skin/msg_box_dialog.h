@@ -57,6 +57,9 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
 
+    // What Enter and Esc press; 0 for none.
+    WORD DefaultButtonId() const;
+    WORD CancelButtonId() const;
     void CreateButtons();
     void SizeToText();
     void Layout(int width, int height);

@@ -67,7 +67,19 @@ void CMainDlg::CloseMainWindow(int exitCode, int reportCode) {
     quitPosted_ = true;
 }
 
-bool CMainDlg::PreTranslateMessage(MSG* msg) { return IsWindow() && ::IsDialogMessageW(Handle(), msg); }
+bool CMainDlg::PreTranslateMessage(MSG* msg) {
+    if (!IsWindow()) return false;
+    if (msg->hwnd == Handle() && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        // Esc closes the window whenever its close button would (not while installing).
+        if (close_.CanFocus() && !busy_) {
+            fw::LogStep(L"main window: Esc");
+            CloseMainWindow(0, 0);
+        }
+        return true;
+    }
+    if (TranslateKeyboard(*msg)) return true;
+    return ::IsDialogMessageW(Handle(), msg);
+}
 
 // --- creation --------------------------------------------------------------------------------
 
@@ -126,6 +138,7 @@ void CMainDlg::CreateControls() {
     installingLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomAutoSize);
 
     progress_.Create(this, 0, IDB_PROGRESS_TRACK, IDB_PROGRESS_FILL);
+    SetFocusWnd(&install_);  // Enter installs
 }
 
 bool CMainDlg::RunStartChecks() {

@@ -19,6 +19,8 @@ from vdbtest import ARTIFACTS, SOURCE_DIR
 MAIN_CLASS = "QTarvoInstallerClass"
 SHADOW_CLASS = "QTarvoInstallerShadowClass"
 WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
+WM_KEYDOWN, WM_SYSKEYDOWN, VK_TAB, VK_RETURN, VK_ESCAPE, VK_F4 = 0x0100, 0x0104, 0x09, 0x0D, 0x1B, 0x73
+ALT_DOWN = 0x20000001  # lParam of a key pressed with Alt held
 ID_INSTALL, ID_CLOSE, ID_PROGRESS, IDOK = 5000, 8, 0xFFFF, 1
 
 
@@ -49,12 +51,15 @@ class MainWindowTest(MainWindowCase):
         self.assertEqual((right - left, bottom - top), (552, 378))
         self.assertEqual(window["caption"], "Tarvo Halvex")
 
-        self.post(window, WM_COMMAND, ID_INSTALL)
+        self.post(window, WM_KEYDOWN, VK_RETURN, 1)  # Enter presses Install, the focused button
         run.wait_for_log("installation started")
         self.post(window, WM_COMMAND, ID_PROGRESS, 5)  # a scale of 0 is ignored
-        self.post(window, WM_CLOSE)  # ignored while installing
+        self.post(window, WM_CLOSE)  # ignored while installing, and so are Esc and Alt+F4
+        self.post(window, WM_KEYDOWN, VK_ESCAPE, 1)
+        self.post(window, WM_SYSKEYDOWN, VK_F4, ALT_DOWN)
         log = self.finish(run)
-        self.assertIn("close refused while installing", log)
+        self.assertEqual(log.count("close refused while installing"), 2, log)
+        self.assertNotIn("main window: Esc", log)
         self.assertNotIn("progress 5/0", log)
         percents = [int(line.rsplit(" ", 1)[1].rstrip("%")) for line in log.splitlines()
                     if "main window: progress " in line]
@@ -88,11 +93,15 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("main window: progress 7/7, 100%", log)
         self.assertIn("main window: worker result 0", log)
 
-    def test_close_button_and_close_message_end_the_idle_window_without_a_report(self):
-        for message, wparam in ((WM_COMMAND, ID_CLOSE), (WM_CLOSE, 0)):
-            with self.subTest(message=message):
+    def test_close_button_close_message_and_keys_end_the_idle_window_without_a_report(self):
+        cases = {"close button": [(WM_COMMAND, ID_CLOSE, 0)], "WM_CLOSE": [(WM_CLOSE, 0, 0)],
+                 "Esc": [(WM_KEYDOWN, VK_ESCAPE, 1)], "Alt+F4": [(WM_SYSKEYDOWN, VK_F4, ALT_DOWN)],
+                 "Tab to close, Enter": [(WM_KEYDOWN, VK_TAB, 1), (WM_KEYDOWN, VK_RETURN, 1)]}
+        for name, messages in cases.items():
+            with self.subTest(name):
                 run, window = self.start_window()
-                self.post(window, message, wparam)
+                for message, wparam, lparam in messages:
+                    self.post(window, message, wparam, lparam)
                 log = self.finish(run, 60)
                 self.assertIn("main window: closing, report code 0", log)
                 self.assertNotIn("installation started", log)
@@ -222,6 +231,17 @@ class MainWindowOnScreenTest(MainWindowCase):
         left, top, right, bottom = window["rect"]
         shadow = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]][0]
         self.assertEqual(shadow["rect"], (left - 20, top - 20, right + 20, bottom + 20))
+
+        # Tab shows the focus mark: on to the close button, then back to Install.
+        before = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_unfocused.png")
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)
+        time.sleep(0.5)
+        after = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_focused.png")
+        install = (left + 276 - 118, top + 312, 236, 36)
+        self.assertNotEqual(vdbscreen.region(before, *install), vdbscreen.region(after, *install), "focus mark")
+        self.assertEqual(vdbscreen.region(before, right - 32, top + 10, 22, 22),
+                         vdbscreen.region(after, right - 32, top + 10, 22, 22), "the close button lost its mark")
 
         vdbscreen.click(self.display, left + 276, top + 360)  # below the button's picture: nothing
         time.sleep(0.5)

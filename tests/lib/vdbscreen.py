@@ -42,6 +42,12 @@ def pixel(image: Path, x: int, y: int) -> str:
     return re.search(r"#[0-9A-Fa-f]{6}", out).group(0).upper()
 
 
+def region(image: Path, x: int, y: int, width: int, height: int) -> bytes:
+    """The raw RGB bytes of a rectangle, for comparing two screenshots."""
+    return subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
+                          check=True, capture_output=True).stdout
+
+
 def screenshot(display: str, path: Path) -> Path:
     path.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(["import", "-window", "root", str(path)], check=True, env=dict(os.environ, DISPLAY=display))
