@@ -14,6 +14,7 @@
 // Order matters for these: each needs windows.h first.
 #include <commctrl.h>
 #include <iphlpapi.h>
+#include <oleacc.h>
 #include <urlmon.h>
 #include <wincrypt.h>
 #include <wintrust.h>
@@ -90,3 +91,9 @@ VDB_LATE_IMPORT(L"iphlpapi.dll", ULONG, GetAdaptersInfo, 8, ERROR_NOT_SUPPORTED,
 VDB_LATE_IMPORT(L"urlmon.dll", HRESULT, URLDownloadToCacheFileW, 24, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
                 (LPUNKNOWN a, LPCWSTR b, LPWSTR c, DWORD d, DWORD e, LPBINDSTATUSCALLBACK f),
                 (a, b, c, d, e, f))
+
+// Screen readers reach the skinned windows through these (WM_GETOBJECT).
+VDB_LATE_IMPORT(L"oleacc.dll", LRESULT, LresultFromObject, 12, static_cast<LRESULT>(E_NOINTERFACE),
+                (REFIID a, WPARAM b, LPUNKNOWN c), (a, b, c))
+VDB_LATE_IMPORT(L"oleacc.dll", HRESULT, CreateStdAccessibleObject, 16, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                (HWND a, LONG b, REFIID c, void** d), (a, b, c, d))

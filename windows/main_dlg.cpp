@@ -77,7 +77,11 @@ bool CMainDlg::PreTranslateMessage(MSG* msg) {
         }
         return true;
     }
-    if (TranslateKeyboard(*msg)) return true;
+    skin::CSomWnd* focused = FocusWnd();
+    if (TranslateKeyboard(*msg)) {
+        if (IsWindow() && FocusWnd() != focused) NotifyAccessible(EVENT_OBJECT_FOCUS, FocusWnd());
+        return true;
+    }
     return ::IsDialogMessageW(Handle(), msg);
 }
 
@@ -313,6 +317,7 @@ void CMainDlg::OnProgress(unsigned value, unsigned scale) {
     const unsigned percent = static_cast<unsigned>(static_cast<double>(value) / scale * 100.0);
     fw::LogStep(L"main window: progress %u/%u, %u%%", value, scale, percent);
     progress_.SetPercent(percent);
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE, &progress_.Track());
     if (value == scale) ::SetTimer(Handle(), IDT_INSTALL_RESULT, kResultDelayMs, nullptr);
 }
 
@@ -348,6 +353,8 @@ void CMainDlg::ShowFinishedState() {
     installingLine_.SetText(L"{&#font=5}{&#color=0x707070}" + GetString(L"ID_UPDATE_PROMPT_DONE") + L"{&#/color}");
     Layout();
     ::UpdateWindow(Handle());
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &installingLine_);
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &progress_.Track());
     fw::LogStep(L"main window: finished");
 }
 
@@ -368,6 +375,12 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     loop_ = nullptr;
     options_.DestroyWindow();
     shadow_.DestroyWindow();
+    if (accessible_) {
+        // Readers may still hold the object: it outlives the window, answering nothing.
+        accessible_->Disconnect();
+        accessible_->Release();
+        accessible_ = nullptr;
+    }
     handled = false;
     return 0;
 }

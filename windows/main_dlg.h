@@ -20,6 +20,7 @@
 #include "skin/som_wnd_manager.h"
 #include "skin/two_layer_progress_bar.h"
 #include "windows/config_dlg.h"
+#include "windows/controls_accessible.h"
 
 namespace windows {
 
@@ -32,7 +33,10 @@ constexpr int kMainHeightInstalling = 366;
 // Report code when the suite's self-protection cannot be lifted.
 constexpr int kReportSelfProtectionLiftFailed = 114;
 
-class CMainDlg : public fw::CWindowImpl, public skin::CSomWndManager, public fw::CMessageFilter {
+class CMainDlg : public fw::CWindowImpl,
+                 public skin::CSomWndManager,
+                 public fw::CMessageFilter,
+                 public IAccessibleItems {
 public:
     static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
@@ -49,6 +53,8 @@ public:
 
     bool PreTranslateMessage(MSG* msg) override;
     void DrawBackground(HDC dc, const RECT* rect) override;
+    std::vector<AccessibleItem> AccessibleItems() override;
+    skin::CSomWnd* FocusedControl() override { return FocusWnd(); }
 
     BEGIN_MSG_MAP(CMainDlg)
     CHAIN_SOM_MANAGER()
@@ -61,6 +67,7 @@ public:
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
     END_MSG_MAP()
 
     bool IsBusy() const { return busy_; }
@@ -86,6 +93,9 @@ private:
     LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&);
+    LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Tells accessibility clients that something of control changed (EVENT_OBJECT_...).
+    void NotifyAccessible(DWORD event, const skin::CSomWnd* control);
 
     void SetIcons();
     void CreateControls();
@@ -118,6 +128,7 @@ private:
     std::map<int, std::unique_ptr<skin::CSomBitmap>> banners_;
     CConfigDlg options_;
     skin::CShadow shadow_;
+    CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
 };
 
 }  // namespace windows

@@ -14,7 +14,7 @@ import vdbsuite
 import vdbsuite_services
 import vdbwine
 from vdbsilent import SilentTestCase
-from vdbtest import ARTIFACTS, SOURCE_DIR
+from vdbtest import ARTIFACTS, BIN_DIR, SOURCE_DIR
 
 MAIN_CLASS = "QTarvoInstallerClass"
 SHADOW_CLASS = "QTarvoInstallerShadowClass"
@@ -43,7 +43,21 @@ class MainWindowCase(SilentTestCase):
         return run.log()
 
 
+ROLE_STATIC, ROLE_PUSHBUTTON, ROLE_PROGRESS = 0x29, 0x2B, 0x30
+STATE_FOCUSABLE = 0x100000
+EVENT_FOCUS, EVENT_VALUE = 0x8005, 0x800E
+ACCESSIBLE_CHILD = re.compile(r"child (\d+) role=0x([0-9A-F]+) state=0x([0-9A-F]+) name=(.*) value=(.*)$")
+
+
 class MainWindowTest(MainWindowCase):
+    def accessible_children(self, window):
+        """[(role, name, value, state)] of the window's client children, read through the
+        accessibility API from another process."""
+        result = self.tool("accessible", window["hwnd"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return [(int(m.group(2), 16), m.group(4), m.group(5), int(m.group(3), 16))
+                for m in map(ACCESSIBLE_CHILD.match, result.stdout.splitlines()) if m]
+
     def test_install_places_the_files_reports_and_starts_the_suite(self):
         run, window = self.start_window()
         self.assertIn('main window: database "Bitdefender Virus Database" "2016-03-0', run.log())
@@ -51,8 +65,30 @@ class MainWindowTest(MainWindowCase):
         self.assertEqual((right - left, bottom - top), (552, 378))
         self.assertEqual(window["caption"], "Tarvo Halvex")
 
+        # Screen readers see the windowless controls.
+        children = self.accessible_children(window)
+        self.assertEqual([(role, name) for role, name, _, _ in children],
+                         [(ROLE_STATIC, "Bitdefender Virus Database"), (ROLE_STATIC, children[1][1]),
+                          (ROLE_PUSHBUTTON, "Install"), (ROLE_PUSHBUTTON, "Close")], children)
+        self.assertRegex(children[1][1], r"^2016-03-0\d$")
+        self.assertTrue(children[2][3] & STATE_FOCUSABLE)
+
+        events = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), "events", window["hwnd"], "15000"],
+                                  env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(events.stdout.close)
+        self.addCleanup(lambda: events.poll() is None and events.kill())
+        self.assertEqual(events.stdout.readline().strip(), "listening")
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)  # to the close button and back: two focus events
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)
         self.post(window, WM_KEYDOWN, VK_RETURN, 1)  # Enter presses Install, the focused button
         run.wait_for_log("installation started")
+        run.wait_for_log("main window: progress ")
+        children = self.accessible_children(window)
+        progress = [c for c in children if c[0] == ROLE_PROGRESS]
+        self.assertEqual(len(progress), 1, children)
+        self.assertEqual(progress[0][1], "Installing...")
+        self.assertRegex(progress[0][2], r"^\d+%$")
+        self.assertNotIn(ROLE_PUSHBUTTON, [c[0] for c in children], "Install and close are hidden while installing")
         self.post(window, WM_COMMAND, ID_PROGRESS, 5)  # a scale of 0 is ignored
         self.post(window, WM_CLOSE)  # ignored while installing, and so are Esc and Alt+F4
         self.post(window, WM_KEYDOWN, VK_ESCAPE, 1)
@@ -68,6 +104,9 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("main window: worker result 0", log)
         self.assertIn("finish: starting", log)
         self.assertPlaced(vdbsilent.engine_files())
+        received = [line.split()[1:] for line in events.communicate(timeout=30)[0].splitlines()]
+        self.assertEqual([e for e in received if int(e[0], 16) == EVENT_FOCUS], [["0x8005", "4"], ["0x8005", "3"]])
+        self.assertIn(EVENT_VALUE, [int(e[0], 16) for e in received])
 
     def test_file_missing_after_unpacking_is_shown_and_reported_as_110(self):
         run, window = self.start_window()
