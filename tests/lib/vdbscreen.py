@@ -48,6 +48,13 @@ def region(image: Path, x: int, y: int, width: int, height: int) -> bytes:
                           check=True, capture_output=True).stdout
 
 
+def gray_rows(image: Path, x: int, y: int, width: int, height: int) -> list:
+    """The rectangle as rows of 8-bit grey levels (0 black, 255 white)."""
+    data = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "-colorspace", "gray",
+                           "-depth", "8", "gray:-"], check=True, capture_output=True).stdout
+    return [list(data[row * width:(row + 1) * width]) for row in range(height)]
+
+
 def screenshot(display: str, path: Path) -> Path:
     path.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(["import", "-window", "root", str(path)], check=True, env=dict(os.environ, DISPLAY=display))
