@@ -46,6 +46,7 @@ public:
 
     static constexpr COLORREF kLineColor = 0x323232;
     static constexpr COLORREF kButtonCaptionColor = 0xE9A000;
+    // At 96 DPI, drawn at Scale of it (skin/dpi_scale.h).
     static constexpr int kButtonWidth = 138;
     static constexpr int kButtonHeight = 30;
 

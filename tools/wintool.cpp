@@ -16,7 +16,8 @@
 //   wintool foreground                  print the foreground window's hwnd
 //   wintool responds HWND MS            exit 0 when HWND's thread answers a message within MS ms
 //   wintool accessible HWND             through the accessibility API: the client object of HWND
-//                                       and each child's id, role, state, name and value
+//                                       and each child's id, role, state, screen place, name
+//                                       and value
 //   wintool events HWND MS              the focus, value and name events of HWND's client
 //                                       children for MS ms: "event 0xE CHILD"
 //
@@ -168,8 +169,10 @@ int PrintAccessible(HWND window) {
         client->get_accState(child, &state);
         client->get_accName(child, &name);
         client->get_accValue(child, &value);
-        _snwprintf(head, ARRAYSIZE(head), L"child %ld role=0x%lX state=0x%lX name=", id,
-                   role.vt == VT_I4 ? role.lVal : -1L, state.vt == VT_I4 ? state.lVal : -1L);
+        long x = 0, y = 0, w = 0, h = 0;
+        client->accLocation(&x, &y, &w, &h, child);
+        _snwprintf(head, ARRAYSIZE(head), L"child %ld role=0x%lX state=0x%lX at=%ld,%ld,%ld,%ld name=", id,
+                   role.vt == VT_I4 ? role.lVal : -1L, state.vt == VT_I4 ? state.lVal : -1L, x, y, w, h);
         PrintUtf8(head + Text(name) + L" value=" + Text(value));
         SysFreeString(name);
         SysFreeString(value);

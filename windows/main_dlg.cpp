@@ -12,6 +12,7 @@
 #include "install/worker_codes.h"
 #include "report/report.h"
 #include "resources/skin_image_ids.h"
+#include "skin/dpi_scale.h"
 #include "skin/message_box.h"
 #include "skin/som_skin.h"
 #include "system/os_version.h"
@@ -95,7 +96,7 @@ LRESULT CMainDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     busy_ = false;
 
     CreateControls();
-    ::SetWindowPos(Handle(), nullptr, 0, 0, kMainWidth, kMainHeight,
+    ::SetWindowPos(Handle(), nullptr, 0, 0, skin::Scale(kMainWidth), skin::Scale(kMainHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!options_.IsWindow()) options_.Create(Handle());
 
@@ -131,7 +132,7 @@ void CMainDlg::CreateControls() {
     install_.SetCaptionColor(kWhite);
     install_.SetBold(true);
     // As high as its picture: a control taller than what is drawn would react below the button.
-    install_.Create(this, 0, 0, 0, 0, kInstallWidth, skin.largeButton.FrameHeight(), ID_MAIN_INSTALL,
+    install_.Create(this, 0, 0, 0, 0, skin::Scale(kInstallWidth), skin.largeButton.FrameHeight(), ID_MAIN_INSTALL,
                     skin::kSomVisible);
 
     nameLine_.SetColor(kWhite);
@@ -212,11 +213,12 @@ void CMainDlg::Layout() {
     RECT client;
     ::GetClientRect(Handle(), &client);
     const int width = client.right;
-    SetWndPos(&close_, width - kCloseMargin - close_.Width(), kCloseMargin);
-    SetWndPos(&nameLine_, CentredLeft(width, nameLine_), kNameTop);
-    SetWndPos(&dateLine_, CentredLeft(width, dateLine_), kDateTop);
-    SetWndPos(&install_, CentredLeft(width, install_), kInstallTop);
-    SetWndPos(&installingLine_, CentredLeft(width, installingLine_), kInstallingTop);
+    using skin::Scale;
+    SetWndPos(&close_, width - Scale(kCloseMargin) - close_.Width(), Scale(kCloseMargin));
+    SetWndPos(&nameLine_, CentredLeft(width, nameLine_), Scale(kNameTop));
+    SetWndPos(&dateLine_, CentredLeft(width, dateLine_), Scale(kDateTop));
+    SetWndPos(&install_, CentredLeft(width, install_), Scale(kInstallTop));
+    SetWndPos(&installingLine_, CentredLeft(width, installingLine_), Scale(kInstallingTop));
 }
 
 LRESULT CMainDlg::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
@@ -231,7 +233,7 @@ void CMainDlg::DrawBackground(HDC dc, const RECT*) {
     skin::CSomSkin& skin = skin::Skin();
     (busy_ ? skin.mainBackground : skin.dialogBackground).Draw(dc, 0, 0, client.right, client.bottom, 0);
     if (skin::CSomBitmap* banner = Banner())
-        banner->DrawFrame(dc, client.right / 2 - skin.picture.FrameWidth() / 2, kBannerTop, 0);
+        banner->DrawFrame(dc, client.right / 2 - skin.picture.FrameWidth() / 2, skin::Scale(kBannerTop), 0);
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -304,10 +306,10 @@ void CMainDlg::EnterInstallingState() {
     nameLine_.Show(false);
     dateLine_.Show(false);
     installingLine_.Show(true);
-    progress_.Place(0, kProgressTop);
+    progress_.Place(0, skin::Scale(kProgressTop));
     progress_.ShowBar(true);
     EndDeferPaint();
-    ::SetWindowPos(Handle(), nullptr, 0, 0, kMainWidth, kMainHeightInstalling,
+    ::SetWindowPos(Handle(), nullptr, 0, 0, skin::Scale(kMainWidth), skin::Scale(kMainHeightInstalling),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }

@@ -27,6 +27,7 @@ namespace windows {
 constexpr WORD ID_MAIN_CLOSE = 8;
 constexpr WORD ID_MAIN_INSTALL = 5000;
 constexpr UINT_PTR IDT_INSTALL_RESULT = 1001;
+// At 96 DPI; drawn at skin::Scale of these.
 constexpr int kMainWidth = 552;
 constexpr int kMainHeight = 378;
 constexpr int kMainHeightInstalling = 366;

@@ -21,6 +21,11 @@ SHADOW_CLASS = "QTarvoInstallerShadowClass"
 WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
 WM_KEYDOWN, WM_SYSKEYDOWN, VK_TAB, VK_RETURN, VK_ESCAPE, VK_F4 = 0x0100, 0x0104, 0x09, 0x0D, 0x1B, 0x73
 ALT_DOWN = 0x20000001  # lParam of a key pressed with Alt held
+ROLE_STATIC, ROLE_PUSHBUTTON, ROLE_PROGRESS = 0x29, 0x2B, 0x30
+STATE_FOCUSABLE = 0x100000
+EVENT_FOCUS, EVENT_VALUE = 0x8005, 0x800E
+ACCESSIBLE_CHILD = re.compile(r"child (\d+) role=0x([0-9A-F]+) state=0x([0-9A-F]+) at=(-?\d+),(-?\d+),(\d+),(\d+) "
+                              r"name=(.*) value=(.*)$")
 ID_INSTALL, ID_CLOSE, ID_PROGRESS, IDOK = 5000, 8, 0xFFFF, 1
 
 
@@ -42,22 +47,16 @@ class MainWindowCase(SilentTestCase):
         self.assertEqual(run.wait(timeout), 0, run.log())
         return run.log()
 
-
-ROLE_STATIC, ROLE_PUSHBUTTON, ROLE_PROGRESS = 0x29, 0x2B, 0x30
-STATE_FOCUSABLE = 0x100000
-EVENT_FOCUS, EVENT_VALUE = 0x8005, 0x800E
-ACCESSIBLE_CHILD = re.compile(r"child (\d+) role=0x([0-9A-F]+) state=0x([0-9A-F]+) name=(.*) value=(.*)$")
+    def accessible_children(self, window):
+        """[(role, name, value, state, (x, y, width, height))] of the window's client children,
+        read through the accessibility API from another process."""
+        result = self.tool("accessible", window["hwnd"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return [(int(m.group(2), 16), m.group(8), m.group(9), int(m.group(3), 16), tuple(map(int, m.group(4, 5, 6, 7))))
+                for m in map(ACCESSIBLE_CHILD.match, result.stdout.splitlines()) if m]
 
 
 class MainWindowTest(MainWindowCase):
-    def accessible_children(self, window):
-        """[(role, name, value, state)] of the window's client children, read through the
-        accessibility API from another process."""
-        result = self.tool("accessible", window["hwnd"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        return [(int(m.group(2), 16), m.group(4), m.group(5), int(m.group(3), 16))
-                for m in map(ACCESSIBLE_CHILD.match, result.stdout.splitlines()) if m]
-
     def test_install_places_the_files_reports_and_starts_the_suite(self):
         run, window = self.start_window()
         self.assertIn('main window: database "Bitdefender Virus Database" "2016-03-0', run.log())
@@ -67,7 +66,7 @@ class MainWindowTest(MainWindowCase):
 
         # Screen readers see the windowless controls.
         children = self.accessible_children(window)
-        self.assertEqual([(role, name) for role, name, _, _ in children],
+        self.assertEqual([(role, name) for role, name, *_ in children],
                          [(ROLE_STATIC, "Bitdefender Virus Database"), (ROLE_STATIC, children[1][1]),
                           (ROLE_PUSHBUTTON, "Install"), (ROLE_PUSHBUTTON, "Close")], children)
         self.assertRegex(children[1][1], r"^2016-03-0\d$")
@@ -307,6 +306,57 @@ class MainWindowOnScreenTest(MainWindowCase):
         self.assertIn("finish: the suite's mutex did not appear", log)
         self.assertIn("finish: starting", log)
 
+
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
+class MainWindowDpiTest(MainWindowCase):
+    """At 96, 144 and 192 dots per inch (the prefix's LogPixels) the window is drawn at its
+    scale: its size, its controls' places and its texts grow with it, none cut off."""
+
+    def set_dpi(self, dpi):
+        vdbwine.end_session(self.prefix)
+        for key in (r"HKCU\Control Panel\Desktop", r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            vdbwine.run_wine(self.prefix, ["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                             timeout=60, capture_output=True, env=self.env())
+
+    @staticmethod
+    def ink_box(shot, rect):
+        """The columns (left, right) of the white text pixels in the rows of a screen rectangle,
+        widened by 6 pixels left and right, relative to the rectangle; None when there are none.
+        The pale foot of the window (#F6F8FA) is darker than the threshold."""
+        x, y, width, height = rect
+        margin = 6
+        rows = vdbscreen.gray_rows(shot, x - margin, y, width + 2 * margin, height)
+        columns = [c - margin for row in rows for c, v in enumerate(row) if v >= 252]
+        return (min(columns), max(columns) + 1) if columns else None
+
+    def test_drawn_at_the_screen_scale(self):
+        display = vdbscreen.start_display(self, "1600x1200x24")
+        exe = vdbsilent.payload_variant()
+        widths = {}
+        for dpi in (96, 144, 192):
+            with self.subTest(dpi=dpi):
+                self.set_dpi(dpi)
+                run, window = self.start_window(exe, env=self.env(DISPLAY=display))
+                time.sleep(1)
+                scale = lambda pixels: round(pixels * dpi / 96)  # noqa: E731
+                left, top, right, bottom = window["rect"]
+                self.assertEqual((right - left, bottom - top), (scale(552), scale(378)))
+                children = {name: place for role, name, _, _, place in self.accessible_children(window)}
+                install = children["Install"]
+                self.assertEqual(install[2:], (scale(236), scale(36)))
+                self.assertEqual(install[1] - top, scale(312))
+                shot = vdbscreen.screenshot(display, ARTIFACTS / f"main_window_{dpi}dpi.png")
+                for name in ("Install", "Bitdefender Virus Database"):
+                    box = self.ink_box(shot, children[name])
+                    self.assertIsNotNone(box, name)
+                    # The text lies inside its control: nothing of it is cut off at an edge.
+                    self.assertTrue(0 <= box[0] and box[1] <= children[name][2], (name, box, children[name]))
+                    widths.setdefault(name, {})[dpi] = box[1] - box[0]
+                self.post(window, WM_COMMAND, ID_CLOSE)
+                self.finish(run, 60)
+        for name, by_dpi in widths.items():
+            for dpi in (144, 192):
+                self.assertAlmostEqual(by_dpi[dpi] / by_dpi[96], dpi / 96, delta=0.2, msg=(name, by_dpi))
 
 if __name__ == "__main__":
     unittest.main()

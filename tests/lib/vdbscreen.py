@@ -11,10 +11,10 @@ from pathlib import Path
 HAVE_SCREEN_TOOLS = bool(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"))
 
 
-def start_display(test: unittest.TestCase) -> str:
+def start_display(test: unittest.TestCase, screen="1024x768x24") -> str:
     """A private Xvfb, ended with the test; returns its DISPLAY value."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
