@@ -26,7 +26,7 @@ std::wstring CloseName(HWND window) {
     return name;
 }
 
-LONG ButtonState(const skin::CSomButton4& button) {
+LONG ButtonState(const skin::CSomClickable& button) {
     LONG state = 0;
     if (!button.IsEnabled()) state |= STATE_SYSTEM_UNAVAILABLE;
     if (button.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
@@ -51,11 +51,7 @@ std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
         items.push_back({&progress_.Track(), PlainText(installingLine_), ROLE_SYSTEM_PROGRESSBAR,
                          STATE_SYSTEM_READONLY, std::to_wstring(progress_.Percent()) + L"%"});
     }
-    if (close_.IsVisible()) {
-        LONG state = close_.IsEnabled() ? 0 : STATE_SYSTEM_UNAVAILABLE;
-        if (close_.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
-        items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, state, L""});
-    }
+    if (close_.IsVisible()) items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
     return items;
 }
 
