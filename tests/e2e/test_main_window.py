@@ -306,6 +306,18 @@ class MainWindowOnScreenTest(MainWindowCase):
         self.assertIn("finish: the suite's mutex did not appear", log)
         self.assertIn("finish: starting", log)
 
+    def test_closing_takes_the_shadow_first(self):
+        run, window = self.start_window(env=self.env(DISPLAY=self.display))
+        time.sleep(1)
+        self.post(window, WM_COMMAND, ID_CLOSE)
+        # Under Wine a shown window's destruction waits for X for a while: a shadow left behind
+        # the hidden window would stand there as a black rectangle all that time.
+        while run.process.poll() is None:
+            main = [w for w in vdbscreen.windows_of_class(self, MAIN_CLASS) if w["visible"]]
+            shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
+            self.assertFalse(shadows and not main, "a shadow without its window")
+        self.assertEqual(run.wait(), 0)
+
 
 @unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
 class MainWindowDpiTest(MainWindowCase):
