@@ -6,8 +6,11 @@
 
 namespace fw {
 
-// Waits about ms milliseconds dispatching the calling thread's messages. A WM_QUIT met on the
-// way ends the wait early and is posted again for the outer loop; the result is then false.
-bool WaitPumpingMessages(DWORD ms);
+enum class PumpedWait { kSignalled, kTimedOut, kQuit };
+
+// Waits up to ms milliseconds for object to be signalled (with a null object, the whole time)
+// dispatching the calling thread's messages. A WM_QUIT met on the way ends the wait early and
+// is posted again for the outer loop.
+PumpedWait WaitPumpingMessages(HANDLE object, DWORD ms);
 
 }  // namespace fw

@@ -30,14 +30,14 @@ bool AskToReinstall(const std::wstring& file) {
 
 }  // namespace
 
-void SendResultReport(int code) {
+void SendResultReport(int code, bool pumpMessages) {
     std::wstring url = BuildResultReportUrl(code, ReportUrls());
     if (url.empty()) {
         fw::LogStep(L"result report %d: no page to request", code);
         return;
     }
     fw::LogStep(L"result report %d: %ls", code, url.c_str());
-    SendUrlWithoutCallback(url, kResultReportWaitMs);
+    SendUrlWithoutCallback(url, kResultReportWaitMs, pumpMessages);
 }
 
 void ShowDamagedFilesPrompt(const std::wstring& file) {

@@ -25,7 +25,7 @@ void WaitForSuiteToRun() {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
         // The thread's windows keep painting and answering while the suite starts.
-        if (!fw::WaitPumpingMessages(kSuiteWaitStepMs)) break;
+        if (fw::WaitPumpingMessages(nullptr, kSuiteWaitStepMs) == fw::PumpedWait::kQuit) break;
     }
     fw::LogStep(L"finish: the suite's mutex did not appear");
 }
@@ -33,7 +33,7 @@ void WaitForSuiteToRun() {
 }  // namespace
 
 void FinishUpdate(HWND window) {
-    report::SendResultReport(0);
+    report::SendResultReport(0, true);
     if (config::Config().showSuite) {
         WaitForSuiteToRun();
         if (install::MainProgramReplaced()) {
