@@ -23,7 +23,8 @@ add_custom_target(vdb_resources DEPENDS ${VDB_RES_OUTPUTS})
 
 set(VDB_RESOURCE_RC "${CMAKE_SOURCE_DIR}/resources/installer.rc")
 file(GLOB VDB_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*.rc"
-    "${CMAKE_SOURCE_DIR}/resources/*.png" "${CMAKE_SOURCE_DIR}/resources/*.ico")
+    "${CMAKE_SOURCE_DIR}/resources/*.png" "${CMAKE_SOURCE_DIR}/resources/*.ico"
+    "${CMAKE_SOURCE_DIR}/resources/*.manifest")
 set_source_files_properties("${VDB_RESOURCE_RC}" PROPERTIES
     OBJECT_DEPENDS "${VDB_RES_OUTPUTS};${VDB_RESOURCE_FILES}")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${VDB_RES_OUT} -I${CMAKE_SOURCE_DIR}/resources")

@@ -29,9 +29,10 @@ public:
 
     // Runs until WM_QUIT and returns its exit code; -1 when GetMessage fails.
     int Run();
+    // True when a filter handled msg; nested waits that pump messages call it too.
+    bool PreTranslate(MSG* msg);
 
 private:
-    bool PreTranslate(MSG* msg);
     void RunIdleHandlers();
 
     std::vector<CMessageFilter*> filters_;

@@ -30,7 +30,7 @@ bool AskToReinstall(const std::wstring& file) {
 
 }  // namespace
 
-void SendResultReport(int code) {
+void SendResultReport(int code, bool pumpMessages) {
     if (config::Config().noReport) {
         fw::LogStep(L"result report %d: not sent, reports are switched off", code);
         return;
@@ -41,7 +41,7 @@ void SendResultReport(int code) {
         return;
     }
     fw::LogStep(L"result report %d: %ls", code, url.c_str());
-    SendUrlWithoutCallback(url, kResultReportWaitMs);
+    SendUrlWithoutCallback(url, kResultReportWaitMs, pumpMessages);
 }
 
 void ShowDamagedFilesPrompt(const std::wstring& file) {

@@ -2,6 +2,7 @@
 
 #include <urlmon.h>
 
+#include "framework/pumping_wait.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "report/url_callback.h"
@@ -56,7 +57,7 @@ DWORD WINAPI RequestThread(void* parameter) {
     return 0;
 }
 
-HRESULT RunRequest(const std::wstring& url, DWORD waitMs, bool withDeadline) {
+HRESULT RunRequest(const std::wstring& url, DWORD waitMs, bool withDeadline, bool pumpMessages) {
     auto* state = new RequestState();
     state->url = url;
     state->withDeadline = withDeadline;
@@ -69,7 +70,10 @@ HRESULT RunRequest(const std::wstring& url, DWORD waitMs, bool withDeadline) {
         return HRESULT_FROM_WIN32(error);
     }
     HRESULT outcome = kRequestStillRunning;
-    if (::WaitForSingleObject(thread.get(), waitMs) == WAIT_OBJECT_0) {
+    const bool ended = pumpMessages
+                           ? fw::WaitPumpingMessages(thread.get(), waitMs) == fw::PumpedWait::kSignalled
+                           : ::WaitForSingleObject(thread.get(), waitMs) == WAIT_OBJECT_0;
+    if (ended) {
         outcome = state->result;
         fw::LogStep(L"report request %ls: %ls (0x%08lX) in %lu ms", url.c_str(),
                     SUCCEEDED(outcome) ? L"answered" : L"failed", static_cast<unsigned long>(outcome),
@@ -84,10 +88,10 @@ HRESULT RunRequest(const std::wstring& url, DWORD waitMs, bool withDeadline) {
 
 }  // namespace
 
-HRESULT SendUrlWithTimeout(const std::wstring& url, DWORD waitMs) { return RunRequest(url, waitMs, true); }
+HRESULT SendUrlWithTimeout(const std::wstring& url, DWORD waitMs) { return RunRequest(url, waitMs, true, false); }
 
-HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs) {
-    return RunRequest(url, waitMs, false);
+HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs, bool pumpMessages) {
+    return RunRequest(url, waitMs, false, pumpMessages);
 }
 
 }  // namespace report

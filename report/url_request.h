@@ -15,7 +15,8 @@ constexpr HRESULT kRequestStillRunning = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
 // counts), the failure otherwise, kRequestStillRunning when the wait ran out. Any thread.
 HRESULT SendUrlWithTimeout(const std::wstring& url, DWORD waitMs);
 
-// The same without a callback, as the result reports are sent.
-HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs);
+// The same without a callback, as the result reports are sent; with pumpMessages the calling
+// thread's messages are dispatched during the wait.
+HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs, bool pumpMessages = false);
 
 }  // namespace report

@@ -172,9 +172,11 @@ shield "$tmp/shield.png"
 # 10021, 234 x 146: the main window's picture; its width places the banner.
 png skin_picture.png "$tmp/shield.png"
 # 10101, 234 x 146: the banner of the main window ("image" of every language).
-png skin_banner.png "$tmp/shield.png" -fill white -stroke none \
-    -draw 'path "M 150,104 L 160,114 L 178,92"' -fill none -stroke white -strokewidth 4 \
-    -draw 'path "M 150,104 L 160,114 L 178,92"'
+# A green badge with a white ring overlaps the shield's lower right edge and carries a stroked
+# check mark, so the tick stands apart from the white shield.
+png skin_banner.png "$tmp/shield.png" \
+    -fill '#22A85A' -stroke white -strokewidth 3 -draw 'circle 158,110 158,91' \
+    -fill none -stroke white -strokewidth 4 -draw 'polyline 148,110 155,117 168,102'
 
 # 10105 / 10106, 200 x 38: the message box's logo on its blue head band, with and without
 # the shield mark.
@@ -184,9 +186,11 @@ png skin_popup_logo.png -size 200x38 xc:none \
 png skin_popup_logo_plain.png -size 200x38 xc:none \
     -font DejaVu-Sans-Bold -pointsize 14 -fill white -annotate +14+24 'Tarvo Halvex'
 
-# 507 / 508, 552 x 6: the progress fill (blue, light top edge) and its pale track.
-png skin_progress_fill.png -size 552x6 gradient:"$BLUE_LIGHT-$BLUE_DARK"
-png skin_progress_track.png -size 552x6 xc:'#DCE3E8' -fill '#CDD6DC' -draw 'line 0,0 551,0'
+# 507 / 508, 552 x 6: the progress bar lies on the blue head (rows 270-275), so neither may be
+# blue: the fill is white with a pale lower edge, the track a deep navy groove. Both stand out
+# from the head (#0B92DC there) at every percentage.
+png skin_progress_fill.png -size 552x6 gradient:'#FFFFFF-#D8F0FC'
+png skin_progress_track.png -size 552x6 xc:'#075A8A' -fill '#05476E' -draw 'line 0,0 551,0'
 
 # --- icons ------------------------------------------------------------------------------------
 

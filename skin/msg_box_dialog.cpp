@@ -5,6 +5,7 @@
 #include "framework/center_window.h"
 #include "framework/run_log.h"
 #include "resources/skin_image_ids.h"
+#include "skin/dpi_scale.h"
 #include "skin/message_box.h"
 #include "skin/som_skin.h"
 
@@ -97,7 +98,7 @@ void CMsgBoxDialog::DrawBackground(HDC dc, const RECT*) {
     ::GetClientRect(Handle(), &client);
     Skin().messageBoxBackground.Draw(dc, 0, 0, client.right, client.bottom, 0);
     if (logo_) logo_->DrawFrame(dc, 0, 0, 0);
-    icon_->DrawFrame(dc, 30, kLineTop, 0);
+    icon_->DrawFrame(dc, Scale(30), Scale(kLineTop), 0);
 }
 
 LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
@@ -124,7 +125,7 @@ void CMsgBoxDialog::CreateButtons() {
     const MessageBoxCaptions& captions = GetMessageBoxCaptions();
     for (int i = 0; i < 3; ++i) {
         CSomButton4& button = buttons_[i];
-        button.Create(this, 0, 0, 0, 0, kButtonWidth, kButtonHeight, slots[i].id,
+        button.Create(this, 0, 0, 0, 0, Scale(kButtonWidth), Scale(kButtonHeight), slots[i].id,
                       slots[i].visible ? kSomVisible : 0);
         if (slots[i].visible) button.SetCaption(captions.buttons[slots[i].captionIndex]);
         button.SetBackground(buttonBackground_);
@@ -137,9 +138,9 @@ void CMsgBoxDialog::SizeToText() {
     int widest = 0, height = 0;
     for (const auto& line : lines_) {
         widest = std::max(widest, line->Width());
-        height += line->Height() + kLineGap;
+        height += line->Height() + Scale(kLineGap);
     }
-    RECT rect = {0, 0, std::max(widest + 140, 520), std::max(height + 80, 200)};
+    RECT rect = {0, 0, std::max(widest + Scale(140), Scale(520)), std::max(height + Scale(80), Scale(200))};
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(Handle(), GWL_EXSTYLE));
     ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
@@ -156,25 +157,61 @@ LRESULT CMsgBoxDialog::OnSize(UINT, WPARAM wParam, LPARAM lParam, bool&) {
 }
 
 void CMsgBoxDialog::Layout(int width, int height) {
-    const int x = logo_ ? 110 : 30;
-    int y = kLineTop;
-    if (lines_.size() == 1) y += (kIconSize - lines_[0]->Height()) / 2;
+    const int x = Scale(logo_ ? 110 : 30);
+    int y = Scale(kLineTop);
+    if (lines_.size() == 1) y += (Scale(kIconSize) - lines_[0]->Height()) / 2;
     for (auto& line : lines_) {
         SetWndPos(line.get(), x, y);
-        y += line->Height() + kLineGap;
+        y += line->Height() + Scale(kLineGap);
     }
-    int right = width - kButtonMargin;
+    int right = width - Scale(kButtonMargin);
     for (int i = 2; i >= 0; --i) {
         CSomButton4& button = buttons_[i];
-        SetWndPos(&button, right - button.Width(), height - button.Height() - kButtonMargin);
-        right -= button.Width() + kButtonGap;
+        SetWndPos(&button, right - button.Width(), height - button.Height() - Scale(kButtonMargin));
+        right -= button.Width() + Scale(kButtonGap);
     }
 }
 
-LRESULT CMsgBoxDialog::OnCommand(UINT, WPARAM wParam, LPARAM, bool& handled) {
-    const WORD id = LOWORD(wParam);
-    if (HIWORD(wParam) == 0 && EndsTheBox(id)) EndDialog(id);
+LRESULT CMsgBoxDialog::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+    WORD id = LOWORD(wParam);
+    if (HIWORD(wParam) != 0) return 0;
+    // The dialog manager turns Enter into IDOK and Esc into IDCANCEL with no sender: they
+    // stand for the default and the cancel button of this box's type.
+    if (lParam == 0 && (id == IDOK || id == IDCANCEL)) {
+        id = id == IDOK ? DefaultButtonId() : CancelButtonId();
+        fw::LogStep(L"message box: key for button %u", id);
+        if (id == 0) return 0;
+    }
+    if (EndsTheBox(id)) EndDialog(id);
     return 0;  // other commands are swallowed
+}
+
+WORD CMsgBoxDialog::DefaultButtonId() const {
+    // MB_DEFBUTTON1 to 3 count the shown buttons from the left, as the system's box does.
+    const ButtonSlot* slots = ButtonsForType(type_);
+    const UINT wanted = (type_ & MB_DEFMASK) >> 8;
+    UINT shown = 0;
+    WORD first = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!slots[i].visible) continue;
+        if (!first) first = slots[i].id;
+        if (shown++ == wanted) return slots[i].id;
+    }
+    return first;
+}
+
+WORD CMsgBoxDialog::CancelButtonId() const {
+    // The Cancel button, or the only button; a Yes/No box has neither and ignores Esc.
+    const ButtonSlot* slots = ButtonsForType(type_);
+    int shown = 0;
+    WORD only = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!slots[i].visible) continue;
+        if (slots[i].id == IDCANCEL) return IDCANCEL;
+        ++shown;
+        only = slots[i].id;
+    }
+    return shown == 1 ? only : 0;
 }
 
 LRESULT CMsgBoxDialog::OnClose(UINT, WPARAM, LPARAM, bool&) {

@@ -46,6 +46,7 @@ public:
 
     static constexpr COLORREF kLineColor = 0x323232;
     static constexpr COLORREF kButtonCaptionColor = 0xE9A000;
+    // At 96 DPI, drawn at Scale of it (skin/dpi_scale.h).
     static constexpr int kButtonWidth = 138;
     static constexpr int kButtonHeight = 30;
 
@@ -57,6 +58,9 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
 
+    // What Enter and Esc press; 0 for none.
+    WORD DefaultButtonId() const;
+    WORD CancelButtonId() const;
     void CreateButtons();
     void SizeToText();
     void Layout(int width, int height);

@@ -1,6 +1,7 @@
 #include "skin/shadow.h"
 
 #include "framework/app_module.h"
+#include "skin/dpi_scale.h"
 #include "skin/som_skin.h"
 
 namespace skin {
@@ -26,7 +27,7 @@ bool CShadow::FollowWindow(HWND target) {
 bool CShadow::FollowRect(const RECT& rect, HWND target) {
     if (!IsWindow()) return false;
     RECT around = rect;
-    ::InflateRect(&around, kShadowMargin, kShadowMargin);
+    ::InflateRect(&around, Scale(kShadowMargin), Scale(kShadowMargin));
     const UINT flags = SWP_NOACTIVATE | (::IsWindow(target) ? 0 : SWP_NOZORDER);
     return ::SetWindowPos(Handle(), target, around.left, around.top, around.right - around.left,
                           around.bottom - around.top, flags) != FALSE;

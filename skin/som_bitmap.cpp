@@ -1,6 +1,8 @@
 #include "skin/som_bitmap.h"
 
 #include "framework/app_module.h"
+#include "skin/dpi_scale.h"
+#include "skin/image_scale.h"
 #include "skin/paint_resources.h"
 #include "skin/png_resource.h"
 
@@ -20,6 +22,12 @@ bool CSomBitmap::EnsureLoaded() {
         return false;
     }
     hasAlpha_ = header.bmBitsPixel == 32;
+    if (hasAlpha_ && SkinDpi() != 96) {
+        if (fw::UniqueBitmap scaled = ScaleFrames(bitmap_.get(), frameCount_, vertical_, SkinDpi())) {
+            bitmap_ = std::move(scaled);
+            ::GetObjectW(bitmap_.get(), sizeof(header), &header);
+        }
+    }
     frameWidth_ = vertical_ ? header.bmWidth : header.bmWidth / frameCount_;
     frameHeight_ = vertical_ ? header.bmHeight / frameCount_ : header.bmHeight;
     return true;

@@ -52,18 +52,26 @@ void CSomCheckBox::RecalcLayout() {
 void CSomCheckBox::OnCaptureLost() {
     if (!pressed_) return;
     pressed_ = false;
-    if (hover_) {
-        if (radio_) {
-            checked_ = true;
-        } else if (mixed_) {
-            checked_ = true;
-            mixed_ = false;
-        } else {
-            checked_ = !checked_;
-        }
-    }
+    if (hover_) Toggle();
     Invalidate();
     if (hover_) OnClick();
+}
+
+void CSomCheckBox::Toggle() {
+    if (radio_) {
+        checked_ = true;
+    } else if (mixed_) {
+        checked_ = true;
+        mixed_ = false;
+    } else {
+        checked_ = !checked_;
+    }
+}
+
+void CSomCheckBox::OnKeyPress() {
+    Toggle();
+    Invalidate();
+    OnClick();
 }
 
 int CSomCheckBox::FrameIndex() const {

@@ -31,8 +31,12 @@ public:
     void OnCreate() override;
     void Paint(HDC dc, int clipX, int part) override;
     void OnCaptureLost() override;
+    void OnKeyPress() override;
 
 private:
+    // The state change of a click: radio boxes check, mixed ones check, others toggle.
+    void Toggle();
+
     bool checked_ = false;
     bool mixed_ = false;
     bool radio_;

@@ -18,6 +18,9 @@ public:
     LRESULT OnLButtonDblClk(POINT pt) override { return OnLButtonDown(pt) ? 1 : 0; }
     void OnMouseEnter(POINT pt) override;
     void OnMouseLeave() override;
+    // A visible, enabled button takes the focus; a key press is a click.
+    bool CanFocus() const override { return IsVisible() && IsEnabled(); }
+    void OnKeyPress() override { OnClick(); }
 
     // Frame of a four-state strip: 3 disabled, 2 hover and pressed, 1 hover, 0 otherwise.
     int StateIndex() const;

@@ -1,5 +1,7 @@
 #include "skin/som_skin.h"
 
+#include "skin/dpi_scale.h"
+
 namespace skin {
 namespace {
 
@@ -44,7 +46,7 @@ void CSomSkin::BuildFonts(const std::wstring& face) {
 
     for (int i = 0; i < kSkinFontCount; ++i) {
         LOGFONTW font = base;
-        font.lfHeight = -kFontTable[i].height;
+        font.lfHeight = -Scale(kFontTable[i].height);
         font.lfWeight = kFontTable[i].weight ? kFontTable[i].weight : guiWeight;
         fonts_[i].reset(::CreateFontIndirectW(&font));
     }

@@ -192,6 +192,21 @@ void CSomTextWnd::Follow(const std::wstring& link) {
     ::ShellExecuteW(nullptr, L"open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+bool CSomTextWnd::CanFocus() const {
+    if (!IsVisible() || !IsEnabled()) return false;
+    for (const TextRun& run : runs_)
+        if (!run.link.empty()) return true;
+    return false;
+}
+
+void CSomTextWnd::OnKeyPress() {
+    for (const TextRun& run : runs_) {
+        if (run.link.empty()) continue;
+        Follow(run.link);
+        return;
+    }
+}
+
 bool CSomTextWnd::OnSetCursor(POINT pt) {
     int index = RunAt(pt);
     return index >= 0 && !runs_[index].link.empty();

@@ -42,6 +42,9 @@ public:
     void Paint(HDC dc, int clipX, int part) override;
     void OnCaptureLost() override;
     bool OnSetCursor(POINT pt) override;
+    // A text with a link takes the keyboard focus; Enter or Space follows its first link.
+    bool CanFocus() const override;
+    void OnKeyPress() override;
     bool OnLButtonDown(POINT pt) override;
     LRESULT OnLButtonUp(POINT pt) override;
     LRESULT OnLButtonDblClk(POINT pt) override { return OnLButtonDown(pt) ? 1 : 0; }

@@ -45,6 +45,9 @@ public:
     virtual void OnMouseEnter(POINT pt) {}
     virtual void OnMouseLeave() {}
     virtual void GetToolTipText(int subTool, NMTTDISPINFOW* info) {}
+    // Keyboard: whether Tab may stop on the control now, and what Enter or Space on it does.
+    virtual bool CanFocus() const { return false; }
+    virtual void OnKeyPress() {}
 
     // Attaches the control: AddWnd, then OnCreate, OnMove (x, y), OnSize (width, height).
     void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width, int height,

@@ -192,7 +192,8 @@ void CSomWndManager::Teardown() {
     redraw_ = true;
     immediatePaint_ = true;
     host_ = nullptr;
-    capture_ = hover_ = nullptr;
+    capture_ = hover_ = focus_ = nullptr;
+    focusMarkShown_ = false;
     controls_.clear();
 }
 
@@ -215,6 +216,7 @@ void CSomWndManager::RemoveWnd(CSomWnd* control) {
         hover_ = nullptr;
         control->OnMouseLeave();
     }
+    if (control == focus_) focus_ = nullptr;
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
 }
 
@@ -335,10 +337,12 @@ void CSomWndManager::PaintWnd(HDC dc, CSomWnd* control, bool draw, bool backgrou
         POINT old;
         ::OffsetViewportOrgEx(dc, rect.left, rect.top, &old);
         control->Paint(dc, -1, part);
+        PaintFocusMark(dc, control);
         ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
     } else {
         ::SetViewportOrgEx(target, 0, 0, nullptr);
         control->Paint(target, -1, part);
+        PaintFocusMark(target, control);
         ::BitBlt(dc, rect.left, rect.top, width, height, target, 0, 0, SRCCOPY);
     }
     if (exclude) ::ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);

@@ -59,6 +59,16 @@ public:
     // The topmost visible, enabled control containing the point (host client coordinates).
     CSomWnd* HitTest(POINT pt) const;
 
+    // Keyboard (skin/som_wnd_manager_focus.cpp). The focus is one control that Enter and Space
+    // press; Tab and Shift+Tab move it between the controls that can take it, in registration
+    // order. Its mark is drawn once the keyboard was used, as the system does.
+    void SetFocusWnd(CSomWnd* control);
+    CSomWnd* FocusWnd() const { return focus_; }
+    bool IsFocusMarkShown() const { return focusMarkShown_; }
+    // Tab, Shift+Tab, Enter and Space on their way to the host window; true when one was used.
+    // Hosts call it from their message filter, before the dialog-message processing.
+    bool TranslateKeyboard(const MSG& msg);
+
 protected:
     // draw false paints only the background; exclude removes the control from dc's clipping.
     void PaintWnd(HDC dc, CSomWnd* control, bool draw, bool background, bool exclude, int part);
@@ -75,6 +85,9 @@ private:
     // Clears the capture control and tells it, before it can act on its loss.
     void LoseCapture();
     void MoveAndSize(CSomWnd* control, const RECT& next, bool notifyMove, bool notifySize);
+    void MoveFocus(bool forward);
+    // The focus mark over control, in control coordinates on dc.
+    void PaintFocusMark(HDC dc, CSomWnd* control);
 
     bool redraw_ = true;
     bool immediatePaint_ = true;
@@ -82,6 +95,8 @@ private:
     std::vector<CSomWnd*> controls_;
     CSomWnd* capture_ = nullptr;
     CSomWnd* hover_ = nullptr;
+    CSomWnd* focus_ = nullptr;
+    bool focusMarkShown_ = false;
 };
 
 }  // namespace skin

@@ -31,6 +31,7 @@ void C2LayerProgressBar::ShowBar(bool visible) {
 void C2LayerProgressBar::SetPercent(unsigned percent) {
     ISomWndManager* manager = fill_.Manager();
     if (!manager) return;
+    percent_ = percent;
     track_.Show(5);  // not 0 or 1: always repaints the track
     unsigned width = static_cast<unsigned>(fill_.Width());
     int offset = static_cast<int>(percent * width / 100) - static_cast<int>(width);

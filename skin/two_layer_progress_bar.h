@@ -22,13 +22,16 @@ public:
     // percent 0 to 100; repaints the fill at once.
     void SetPercent(unsigned percent);
 
+    unsigned Percent() const { return percent_; }
     const CSomImageWnd& Track() const { return track_; }
+    CSomImageWnd& Track() { return track_; }
     const CSomImageWnd& Fill() const { return fill_; }
 
 private:
     uint32_t user_ = 0;
     int x_ = 0;
     int y_ = 0;
+    unsigned percent_ = 0;
     std::unique_ptr<CSomBitmap> fillImage_;
     CSomImageWnd fill_;
     std::unique_ptr<CSomBitmap> trackImage_;

@@ -17,6 +17,7 @@
 // Order matters for these: each needs windows.h first.
 #include <commctrl.h>
 #include <iphlpapi.h>
+#include <oleacc.h>
 #include <urlmon.h>
 #include <wincrypt.h>
 #include <wintrust.h>
@@ -119,3 +120,9 @@ VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegDeleteKeyExW, 16, sys::RegDeleteKey
                    (HKEY a, LPCWSTR b, REGSAM c, DWORD d), (a, b, c, d))
 VDB_LATE_IMPORT_OR(L"kernel32.dll", ULONGLONG, GetTickCount64, 0, sys::GetTickCount64OnXp, (), ())
 VDB_LATE_IMPORT_OR(L"shlwapi.dll", BOOL, IsOS, 4, sys::IsOSByOrdinal, (DWORD a), (a))
+
+// Screen readers reach the skinned windows through these (WM_GETOBJECT).
+VDB_LATE_IMPORT(L"oleacc.dll", LRESULT, LresultFromObject, 12, static_cast<LRESULT>(E_NOINTERFACE),
+                (REFIID a, WPARAM b, LPUNKNOWN c), (a, b, c))
+VDB_LATE_IMPORT(L"oleacc.dll", HRESULT, CreateStdAccessibleObject, 16, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                (HWND a, LONG b, REFIID c, void** d), (a, b, c, d))

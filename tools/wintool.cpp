@@ -16,12 +16,20 @@
 //   wintool foreground                  print the foreground window's hwnd
 //   wintool show HWND                   show a window without activating it; exit 1 when HWND
 //                                       is no window
+//   wintool responds HWND MS            exit 0 when HWND's thread answers a message within MS ms
+//   wintool accessible HWND             through the accessibility API: the client object of HWND
+//                                       and each child's id, role, state, screen place, name
+//                                       and value
+//   wintool events HWND MS              the focus, value and name events of HWND's client
+//                                       children for MS ms: "event 0xE CHILD"
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 //
 // A copy named recorder_*.exe stands in for a program the installer starts (a browser): it
 // writes the command line it was given to its own path + ".txt" (UTF-16) and ends.
 #include <windows.h>
+// After windows.h, whose types it needs.
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -137,6 +145,71 @@ bool RecordIfRecorder() {
     return true;
 }
 
+std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+int PrintAccessible(HWND window) {
+    IAccessible* client = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&client))) ||
+        !client)
+        return 1;
+    long count = 0;
+    client->get_accChildCount(&count);
+    wchar_t head[96];
+    _snwprintf(head, ARRAYSIZE(head), L"children %ld", count);
+    PrintUtf8(head);
+    for (long id = 1; id <= count; ++id) {
+        VARIANT child;
+        VariantInit(&child);
+        child.vt = VT_I4;
+        child.lVal = id;
+        VARIANT role, state;
+        VariantInit(&role);
+        VariantInit(&state);
+        BSTR name = nullptr, value = nullptr;
+        client->get_accRole(child, &role);
+        client->get_accState(child, &state);
+        client->get_accName(child, &name);
+        client->get_accValue(child, &value);
+        long x = 0, y = 0, w = 0, h = 0;
+        client->accLocation(&x, &y, &w, &h, child);
+        _snwprintf(head, ARRAYSIZE(head), L"child %ld role=0x%lX state=0x%lX at=%ld,%ld,%ld,%ld name=", id,
+                   role.vt == VT_I4 ? role.lVal : -1L, state.vt == VT_I4 ? state.lVal : -1L, x, y, w, h);
+        PrintUtf8(head + Text(name) + L" value=" + Text(value));
+        SysFreeString(name);
+        SysFreeString(value);
+    }
+    client->Release();
+    return 0;
+}
+
+HWND g_eventWindow = nullptr;
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (window != g_eventWindow || object != OBJID_CLIENT) return;
+    std::printf("event 0x%lX %ld\n", static_cast<unsigned long>(event), child);
+    std::fflush(stdout);
+}
+
+int PrintEvents(HWND window, DWORD ms) {
+    g_eventWindow = window;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
+                                         process, 0, WINEVENT_OUTOFCONTEXT);
+    if (!hook) return 1;
+    std::printf("listening\n");
+    std::fflush(stdout);
+    const DWORD end = GetTickCount() + ms;
+    while (static_cast<int>(end - GetTickCount()) > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - GetTickCount(), QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    UnhookWinEvent(hook);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -239,10 +312,20 @@ int wmain(int argc, wchar_t** argv) {
                     static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetForegroundWindow())));
         return 0;
     }
+    if (verb == L"accessible" && argc == 3) {
+        CoInitialize(nullptr);
+        return PrintAccessible(reinterpret_cast<HWND>(ParseNumber(argv[2])));
+    }
+    if (verb == L"events" && argc == 4) return PrintEvents(reinterpret_cast<HWND>(ParseNumber(argv[2])), _wtoi(argv[3]));
+    if (verb == L"responds" && argc == 4) {
+        HWND window = reinterpret_cast<HWND>(ParseNumber(argv[2]));
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, _wtoi(argv[3]), &answer) ? 0 : 1;
+    }
     std::fprintf(stderr,
                  "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
                  " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
                  " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | show HWND"
-                 " | foreground\n");
+                 " | foreground | responds HWND MS | accessible HWND | events HWND MS\n");
     return 2;
 }

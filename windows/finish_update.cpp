@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "config/installer_config.h"
+#include "framework/pumping_wait.h"
 #include "framework/run_log.h"
 #include "install/engine_files.h"
 #include "report/report.h"
@@ -23,7 +24,8 @@ void WaitForSuiteToRun() {
         }
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
-        ::Sleep(kSuiteWaitStepMs);
+        // The thread's windows keep painting and answering while the suite starts.
+        if (fw::WaitPumpingMessages(nullptr, kSuiteWaitStepMs) == fw::PumpedWait::kQuit) break;
     }
     fw::LogStep(L"finish: the suite's mutex did not appear");
 }
@@ -31,7 +33,7 @@ void WaitForSuiteToRun() {
 }  // namespace
 
 void FinishUpdate(HWND window) {
-    report::SendResultReport(0);
+    report::SendResultReport(0, true);
     if (config::Config().showSuite) {
         WaitForSuiteToRun();
         if (install::MainProgramReplaced()) {

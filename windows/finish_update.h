@@ -1,7 +1,8 @@
 #pragma once
 // The step after a successful installation, for the main window and the silent run alike:
 // the success report, then (with the show-suite flag) the suite's main program started
-// again. Entry thread.
+// again. Entry thread; the thread's messages are dispatched while it waits for the report and
+// the suite.
 #include <windows.h>
 
 namespace windows {

@@ -12,6 +12,7 @@
 #include "install/worker_codes.h"
 #include "report/report.h"
 #include "resources/skin_image_ids.h"
+#include "skin/dpi_scale.h"
 #include "skin/message_box.h"
 #include "skin/som_skin.h"
 #include "system/os_version.h"
@@ -29,7 +30,6 @@ using config::GetString;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kInstallingColor = 0x505050;
 constexpr int kInstallWidth = 236;
-constexpr int kInstallHeight = 82;
 constexpr int kBannerTop = 68;
 constexpr int kNameTop = 228;
 constexpr int kDateTop = 247;
@@ -59,12 +59,32 @@ HWND CMainDlg::Create() { return fw::CWindowImpl::Create(nullptr, nullptr, L"", 
 void CMainDlg::CloseMainWindow(int exitCode, int reportCode) {
     fw::LogStep(L"main window: closing, report code %d", reportCode);
     if (reportCode != 0) report::SendResultReport(reportCode);
+    // The shadow goes first: a layered window left without the window it surrounds shows as a
+    // black rectangle until it is destroyed.
+    ShowShadow(false);
+    shadow_.DestroyWindow();
     DestroyWindow();
     ::PostQuitMessage(exitCode);
     quitPosted_ = true;
 }
 
-bool CMainDlg::PreTranslateMessage(MSG* msg) { return IsWindow() && ::IsDialogMessageW(Handle(), msg); }
+bool CMainDlg::PreTranslateMessage(MSG* msg) {
+    if (!IsWindow()) return false;
+    if (msg->hwnd == Handle() && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        // Esc closes the window whenever its close button would (not while installing).
+        if (close_.CanFocus() && !busy_) {
+            fw::LogStep(L"main window: Esc");
+            CloseMainWindow(0, 0);
+        }
+        return true;
+    }
+    skin::CSomWnd* focused = FocusWnd();
+    if (TranslateKeyboard(*msg)) {
+        if (IsWindow() && FocusWnd() != focused) NotifyAccessible(EVENT_OBJECT_FOCUS, FocusWnd());
+        return true;
+    }
+    return ::IsDialogMessageW(Handle(), msg);
+}
 
 // --- creation --------------------------------------------------------------------------------
 
@@ -76,7 +96,7 @@ LRESULT CMainDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     busy_ = false;
 
     CreateControls();
-    ::SetWindowPos(Handle(), nullptr, 0, 0, kMainWidth, kMainHeight,
+    ::SetWindowPos(Handle(), nullptr, 0, 0, skin::Scale(kMainWidth), skin::Scale(kMainHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!options_.IsWindow()) options_.Create(Handle());
 
@@ -111,7 +131,9 @@ void CMainDlg::CreateControls() {
     install_.SetBackground(&skin.largeButton);
     install_.SetCaptionColor(kWhite);
     install_.SetBold(true);
-    install_.Create(this, 0, 0, 0, 0, kInstallWidth, kInstallHeight, ID_MAIN_INSTALL, skin::kSomVisible);
+    // As high as its picture: a control taller than what is drawn would react below the button.
+    install_.Create(this, 0, 0, 0, 0, skin::Scale(kInstallWidth), skin.largeButton.FrameHeight(), ID_MAIN_INSTALL,
+                    skin::kSomVisible);
 
     nameLine_.SetColor(kWhite);
     nameLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
@@ -121,6 +143,7 @@ void CMainDlg::CreateControls() {
     installingLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomAutoSize);
 
     progress_.Create(this, 0, IDB_PROGRESS_TRACK, IDB_PROGRESS_FILL);
+    SetFocusWnd(&install_);  // Enter installs
 }
 
 bool CMainDlg::RunStartChecks() {
@@ -190,11 +213,12 @@ void CMainDlg::Layout() {
     RECT client;
     ::GetClientRect(Handle(), &client);
     const int width = client.right;
-    SetWndPos(&close_, width - kCloseMargin - close_.Width(), kCloseMargin);
-    SetWndPos(&nameLine_, CentredLeft(width, nameLine_), kNameTop);
-    SetWndPos(&dateLine_, CentredLeft(width, dateLine_), kDateTop);
-    SetWndPos(&install_, CentredLeft(width, install_), kInstallTop);
-    SetWndPos(&installingLine_, CentredLeft(width, installingLine_), kInstallingTop);
+    using skin::Scale;
+    SetWndPos(&close_, width - Scale(kCloseMargin) - close_.Width(), Scale(kCloseMargin));
+    SetWndPos(&nameLine_, CentredLeft(width, nameLine_), Scale(kNameTop));
+    SetWndPos(&dateLine_, CentredLeft(width, dateLine_), Scale(kDateTop));
+    SetWndPos(&install_, CentredLeft(width, install_), Scale(kInstallTop));
+    SetWndPos(&installingLine_, CentredLeft(width, installingLine_), Scale(kInstallingTop));
 }
 
 LRESULT CMainDlg::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
@@ -209,7 +233,7 @@ void CMainDlg::DrawBackground(HDC dc, const RECT*) {
     skin::CSomSkin& skin = skin::Skin();
     (busy_ ? skin.mainBackground : skin.dialogBackground).Draw(dc, 0, 0, client.right, client.bottom, 0);
     if (skin::CSomBitmap* banner = Banner())
-        banner->DrawFrame(dc, client.right / 2 - skin.picture.FrameWidth() / 2, kBannerTop, 0);
+        banner->DrawFrame(dc, client.right / 2 - skin.picture.FrameWidth() / 2, skin::Scale(kBannerTop), 0);
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -282,10 +306,10 @@ void CMainDlg::EnterInstallingState() {
     nameLine_.Show(false);
     dateLine_.Show(false);
     installingLine_.Show(true);
-    progress_.Place(0, kProgressTop);
+    progress_.Place(0, skin::Scale(kProgressTop));
     progress_.ShowBar(true);
     EndDeferPaint();
-    ::SetWindowPos(Handle(), nullptr, 0, 0, kMainWidth, kMainHeightInstalling,
+    ::SetWindowPos(Handle(), nullptr, 0, 0, skin::Scale(kMainWidth), skin::Scale(kMainHeightInstalling),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
@@ -295,6 +319,7 @@ void CMainDlg::OnProgress(unsigned value, unsigned scale) {
     const unsigned percent = static_cast<unsigned>(static_cast<double>(value) / scale * 100.0);
     fw::LogStep(L"main window: progress %u/%u, %u%%", value, scale, percent);
     progress_.SetPercent(percent);
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE, &progress_.Track());
     if (value == scale) ::SetTimer(Handle(), IDT_INSTALL_RESULT, kResultDelayMs, nullptr);
 }
 
@@ -313,6 +338,7 @@ void CMainDlg::OnInstallResult() {
     const int code = worker ? worker->ResultCode() : install::kWorkerFileMissing;
     fw::LogStep(L"main window: worker result %d", code);
     if (code == install::kWorkerOk) {
+        ShowFinishedState();
         FinishUpdate(Handle());
         busy_ = false;
         close_.Enable(true);
@@ -322,6 +348,16 @@ void CMainDlg::OnInstallResult() {
     if (code == install::kWorkerFileMissing) ShowError(L"ERROR_TEMPNOFILE");
     busy_ = false;
     CloseMainWindow(0, install::kWorkerFileMissing);
+}
+
+void CMainDlg::ShowFinishedState() {
+    // The look of the installing line, with the text the silent run's balloon says at its end.
+    installingLine_.SetText(L"{&#font=5}{&#color=0x707070}" + GetString(L"ID_UPDATE_PROMPT_DONE") + L"{&#/color}");
+    Layout();
+    ::UpdateWindow(Handle());
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &installingLine_);
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &progress_.Track());
+    fw::LogStep(L"main window: finished");
 }
 
 // --- window messages -------------------------------------------------------------------------
@@ -341,6 +377,12 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     loop_ = nullptr;
     options_.DestroyWindow();
     shadow_.DestroyWindow();
+    if (accessible_) {
+        // Readers may still hold the object: it outlives the window, answering nothing.
+        accessible_->Disconnect();
+        accessible_->Release();
+        accessible_ = nullptr;
+    }
     handled = false;
     return 0;
 }

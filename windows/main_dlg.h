@@ -20,19 +20,24 @@
 #include "skin/som_wnd_manager.h"
 #include "skin/two_layer_progress_bar.h"
 #include "windows/config_dlg.h"
+#include "windows/controls_accessible.h"
 
 namespace windows {
 
 constexpr WORD ID_MAIN_CLOSE = 8;
 constexpr WORD ID_MAIN_INSTALL = 5000;
 constexpr UINT_PTR IDT_INSTALL_RESULT = 1001;
+// At 96 DPI; drawn at skin::Scale of these.
 constexpr int kMainWidth = 552;
 constexpr int kMainHeight = 378;
 constexpr int kMainHeightInstalling = 366;
 // Report code when the suite's self-protection cannot be lifted.
 constexpr int kReportSelfProtectionLiftFailed = 114;
 
-class CMainDlg : public fw::CWindowImpl, public skin::CSomWndManager, public fw::CMessageFilter {
+class CMainDlg : public fw::CWindowImpl,
+                 public skin::CSomWndManager,
+                 public fw::CMessageFilter,
+                 public IAccessibleItems {
 public:
     static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
@@ -52,6 +57,8 @@ public:
 
     bool PreTranslateMessage(MSG* msg) override;
     void DrawBackground(HDC dc, const RECT* rect) override;
+    std::vector<AccessibleItem> AccessibleItems() override;
+    skin::CSomWnd* FocusedControl() override { return FocusWnd(); }
 
     BEGIN_MSG_MAP(CMainDlg)
     CHAIN_SOM_MANAGER()
@@ -65,6 +72,7 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_OPTIONS_PANEL_SHOWN, OnOptionsPanelShown)
+    MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
     END_MSG_MAP()
 
     bool IsBusy() const { return busy_; }
@@ -91,6 +99,9 @@ private:
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&);
     LRESULT OnOptionsPanelShown(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Tells accessibility clients that something of control changed (EVENT_OBJECT_...).
+    void NotifyAccessible(DWORD event, const skin::CSomWnd* control);
 
     void SetIcons();
     void CreateControls();
@@ -102,6 +113,8 @@ private:
     void EnterInstallingState();
     void OnProgress(unsigned value, unsigned scale);
     void OnInstallResult();
+    // After a success, while the report and the suite's start are waited for.
+    void ShowFinishedState();
     void ShowError(const wchar_t* textKey);
     void ShowShadow(bool visible);
     void PlaceShadow();
@@ -121,6 +134,7 @@ private:
     std::map<int, std::unique_ptr<skin::CSomBitmap>> banners_;
     CConfigDlg options_;
     skin::CShadow shadow_;
+    CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
 };
 
 }  // namespace windows

@@ -14,11 +14,18 @@ import vdbsuite
 import vdbsuite_services
 import vdbwine
 from vdbsilent import SilentTestCase
-from vdbtest import ARTIFACTS, SOURCE_DIR
+from vdbtest import ARTIFACTS, BIN_DIR, SOURCE_DIR
 
 MAIN_CLASS = "QTarvoInstallerClass"
 SHADOW_CLASS = "QTarvoInstallerShadowClass"
 WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
+WM_KEYDOWN, WM_SYSKEYDOWN, VK_TAB, VK_RETURN, VK_ESCAPE, VK_F4 = 0x0100, 0x0104, 0x09, 0x0D, 0x1B, 0x73
+ALT_DOWN = 0x20000001  # lParam of a key pressed with Alt held
+ROLE_STATIC, ROLE_PUSHBUTTON, ROLE_PROGRESS = 0x29, 0x2B, 0x30
+STATE_FOCUSABLE = 0x100000
+EVENT_FOCUS, EVENT_VALUE = 0x8005, 0x800E
+ACCESSIBLE_CHILD = re.compile(r"child (\d+) role=0x([0-9A-F]+) state=0x([0-9A-F]+) at=(-?\d+),(-?\d+),(\d+),(\d+) "
+                              r"name=(.*) value=(.*)$")
 ID_INSTALL, ID_CLOSE, ID_PROGRESS, IDOK = 5000, 8, 0xFFFF, 1
 
 
@@ -40,6 +47,14 @@ class MainWindowCase(SilentTestCase):
         self.assertEqual(run.wait(timeout), 0, run.log())
         return run.log()
 
+    def accessible_children(self, window):
+        """[(role, name, value, state, (x, y, width, height))] of the window's client children,
+        read through the accessibility API from another process."""
+        result = self.tool("accessible", window["hwnd"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return [(int(m.group(2), 16), m.group(8), m.group(9), int(m.group(3), 16), tuple(map(int, m.group(4, 5, 6, 7))))
+                for m in map(ACCESSIBLE_CHILD.match, result.stdout.splitlines()) if m]
+
 
 class MainWindowTest(MainWindowCase):
     def test_install_places_the_files_reports_and_starts_the_suite(self):
@@ -49,12 +64,37 @@ class MainWindowTest(MainWindowCase):
         self.assertEqual((right - left, bottom - top), (552, 378))
         self.assertEqual(window["caption"], "Tarvo Halvex")
 
-        self.post(window, WM_COMMAND, ID_INSTALL)
+        # Screen readers see the windowless controls.
+        children = self.accessible_children(window)
+        self.assertEqual([(role, name) for role, name, *_ in children],
+                         [(ROLE_STATIC, "Bitdefender Virus Database"), (ROLE_STATIC, children[1][1]),
+                          (ROLE_PUSHBUTTON, "Install"), (ROLE_PUSHBUTTON, "Close")], children)
+        self.assertRegex(children[1][1], r"^2016-03-0\d$")
+        self.assertTrue(children[2][3] & STATE_FOCUSABLE)
+
+        events = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), "events", window["hwnd"], "15000"],
+                                  env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(events.stdout.close)
+        self.addCleanup(lambda: events.poll() is None and events.kill())
+        self.assertEqual(events.stdout.readline().strip(), "listening")
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)  # to the close button and back: two focus events
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)
+        self.post(window, WM_KEYDOWN, VK_RETURN, 1)  # Enter presses Install, the focused button
         run.wait_for_log("installation started")
+        run.wait_for_log("main window: progress ")
+        children = self.accessible_children(window)
+        progress = [c for c in children if c[0] == ROLE_PROGRESS]
+        self.assertEqual(len(progress), 1, children)
+        self.assertEqual(progress[0][1], "Installing...")
+        self.assertRegex(progress[0][2], r"^\d+%$")
+        self.assertNotIn(ROLE_PUSHBUTTON, [c[0] for c in children], "Install and close are hidden while installing")
         self.post(window, WM_COMMAND, ID_PROGRESS, 5)  # a scale of 0 is ignored
-        self.post(window, WM_CLOSE)  # ignored while installing
+        self.post(window, WM_CLOSE)  # ignored while installing, and so are Esc and Alt+F4
+        self.post(window, WM_KEYDOWN, VK_ESCAPE, 1)
+        self.post(window, WM_SYSKEYDOWN, VK_F4, ALT_DOWN)
         log = self.finish(run)
-        self.assertIn("close refused while installing", log)
+        self.assertEqual(log.count("close refused while installing"), 2, log)
+        self.assertNotIn("main window: Esc", log)
         self.assertNotIn("progress 5/0", log)
         percents = [int(line.rsplit(" ", 1)[1].rstrip("%")) for line in log.splitlines()
                     if "main window: progress " in line]
@@ -63,6 +103,9 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("main window: worker result 0", log)
         self.assertIn("finish: starting", log)
         self.assertPlaced(vdbsilent.engine_files())
+        received = [line.split()[1:] for line in events.communicate(timeout=30)[0].splitlines()]
+        self.assertEqual([e for e in received if int(e[0], 16) == EVENT_FOCUS], [["0x8005", "4"], ["0x8005", "3"]])
+        self.assertIn(EVENT_VALUE, [int(e[0], 16) for e in received])
 
     def test_file_missing_after_unpacking_is_shown_and_reported_as_110(self):
         run, window = self.start_window()
@@ -88,11 +131,15 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("main window: progress 7/7, 100%", log)
         self.assertIn("main window: worker result 0", log)
 
-    def test_close_button_and_close_message_end_the_idle_window_without_a_report(self):
-        for message, wparam in ((WM_COMMAND, ID_CLOSE), (WM_CLOSE, 0)):
-            with self.subTest(message=message):
+    def test_close_button_close_message_and_keys_end_the_idle_window_without_a_report(self):
+        cases = {"close button": [(WM_COMMAND, ID_CLOSE, 0)], "WM_CLOSE": [(WM_CLOSE, 0, 0)],
+                 "Esc": [(WM_KEYDOWN, VK_ESCAPE, 1)], "Alt+F4": [(WM_SYSKEYDOWN, VK_F4, ALT_DOWN)],
+                 "Tab to close, Enter": [(WM_KEYDOWN, VK_TAB, 1), (WM_KEYDOWN, VK_RETURN, 1)]}
+        for name, messages in cases.items():
+            with self.subTest(name):
                 run, window = self.start_window()
-                self.post(window, message, wparam)
+                for message, wparam, lparam in messages:
+                    self.post(window, message, wparam, lparam)
                 log = self.finish(run, 60)
                 self.assertIn("main window: closing, report code 0", log)
                 self.assertNotIn("installation started", log)
@@ -223,6 +270,20 @@ class MainWindowOnScreenTest(MainWindowCase):
         shadow = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]][0]
         self.assertEqual(shadow["rect"], (left - 20, top - 20, right + 20, bottom + 20))
 
+        # Tab shows the focus mark: on to the close button, then back to Install.
+        before = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_unfocused.png")
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)
+        self.post(window, WM_KEYDOWN, VK_TAB, 1)
+        time.sleep(0.5)
+        after = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_focused.png")
+        install = (left + 276 - 118, top + 312, 236, 36)
+        self.assertNotEqual(vdbscreen.region(before, *install), vdbscreen.region(after, *install), "focus mark")
+        self.assertEqual(vdbscreen.region(before, right - 32, top + 10, 22, 22),
+                         vdbscreen.region(after, right - 32, top + 10, 22, 22), "the close button lost its mark")
+
+        vdbscreen.click(self.display, left + 276, top + 360)  # below the button's picture: nothing
+        time.sleep(0.5)
+        self.assertNotIn("install pressed", run.log())
         vdbscreen.click(self.display, left + 276, top + 330)  # Install, with the real pointer
         run.wait_for_log("installation started")
         run.wait_for_log("main window: progress ")
@@ -231,7 +292,19 @@ class MainWindowOnScreenTest(MainWindowCase):
         left, top, right, bottom = window["rect"]
         self.assertEqual(bottom - top, 366)
         vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_installing.png")
-        self.finish(run)
+
+        # After 100 % the window says it is done and keeps answering through the wait for the
+        # suite (the installation ended the suite's main program, so its mutex is missing).
+        run.wait_for_log("main window: finished", timeout=120)
+        time.sleep(1.5)
+        self.assertNotIn("finish: starting", run.log(), "still waiting for the suite")
+        self.assertEqual(self.tool("responds", window["hwnd"], 2000).returncode, 0, "the window answers")
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_finished.png")
+        self.assertEqual(vdbscreen.pixel(shot, left + 300, top + 272), vdbscreen.pixel(
+            SOURCE_DIR / "resources" / "skin_progress_fill.png", 300, 2), "the bar is full")
+        log = self.finish(run)
+        self.assertIn("finish: the suite's mutex did not appear", log)
+        self.assertIn("finish: starting", log)
 
     def test_options_panel_when_shown_lies_under_the_window_and_shares_its_shadow(self):
         run, window = self.start_window(env=self.env(DISPLAY=self.display))
@@ -254,6 +327,69 @@ class MainWindowOnScreenTest(MainWindowCase):
         self.post(window, WM_COMMAND, ID_CLOSE)
         self.finish(run, 60)
 
+    def test_closing_takes_the_shadow_first(self):
+        run, window = self.start_window(env=self.env(DISPLAY=self.display))
+        time.sleep(1)
+        self.post(window, WM_COMMAND, ID_CLOSE)
+        # Under Wine a shown window's destruction waits for X for a while: a shadow left behind
+        # the hidden window would stand there as a black rectangle all that time.
+        while run.process.poll() is None:
+            main = [w for w in vdbscreen.windows_of_class(self, MAIN_CLASS) if w["visible"]]
+            shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
+            self.assertFalse(shadows and not main, "a shadow without its window")
+        self.assertEqual(run.wait(), 0)
+
+
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
+class MainWindowDpiTest(MainWindowCase):
+    """At 96, 144 and 192 dots per inch (the prefix's LogPixels) the window is drawn at its
+    scale: its size, its controls' places and its texts grow with it, none cut off."""
+
+    def set_dpi(self, dpi):
+        vdbwine.end_session(self.prefix)
+        for key in (r"HKCU\Control Panel\Desktop", r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            vdbwine.run_wine(self.prefix, ["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                             timeout=60, capture_output=True, env=self.env())
+
+    @staticmethod
+    def ink_box(shot, rect):
+        """The columns (left, right) of the white text pixels in the rows of a screen rectangle,
+        widened by 6 pixels left and right, relative to the rectangle; None when there are none.
+        The pale foot of the window (#F6F8FA) is darker than the threshold."""
+        x, y, width, height = rect
+        margin = 6
+        rows = vdbscreen.gray_rows(shot, x - margin, y, width + 2 * margin, height)
+        columns = [c - margin for row in rows for c, v in enumerate(row) if v >= 252]
+        return (min(columns), max(columns) + 1) if columns else None
+
+    def test_drawn_at_the_screen_scale(self):
+        display = vdbscreen.start_display(self, "1600x1200x24")
+        exe = vdbsilent.payload_variant()
+        widths = {}
+        for dpi in (96, 144, 192):
+            with self.subTest(dpi=dpi):
+                self.set_dpi(dpi)
+                run, window = self.start_window(exe, env=self.env(DISPLAY=display))
+                time.sleep(1)
+                scale = lambda pixels: round(pixels * dpi / 96)  # noqa: E731
+                left, top, right, bottom = window["rect"]
+                self.assertEqual((right - left, bottom - top), (scale(552), scale(378)))
+                children = {name: place for role, name, _, _, place in self.accessible_children(window)}
+                install = children["Install"]
+                self.assertEqual(install[2:], (scale(236), scale(36)))
+                self.assertEqual(install[1] - top, scale(312))
+                shot = vdbscreen.screenshot(display, ARTIFACTS / f"main_window_{dpi}dpi.png")
+                for name in ("Install", "Bitdefender Virus Database"):
+                    box = self.ink_box(shot, children[name])
+                    self.assertIsNotNone(box, name)
+                    # The text lies inside its control: nothing of it is cut off at an edge.
+                    self.assertTrue(0 <= box[0] and box[1] <= children[name][2], (name, box, children[name]))
+                    widths.setdefault(name, {})[dpi] = box[1] - box[0]
+                self.post(window, WM_COMMAND, ID_CLOSE)
+                self.finish(run, 60)
+        for name, by_dpi in widths.items():
+            for dpi in (144, 192):
+                self.assertAlmostEqual(by_dpi[dpi] / by_dpi[96], dpi / 96, delta=0.2, msg=(name, by_dpi))
 
 if __name__ == "__main__":
     unittest.main()

@@ -88,5 +88,33 @@ class MessageBoxOnScreenTest(WineTestCase):
         self.assertIn("message box answer: 6", run.log())
 
 
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
+class ChineseMessageBoxTest(WineTestCase):
+    """The zh-TW texts drawn with a CJK font (a Debian font package, found by Wine through
+    fontconfig), not as empty boxes."""
+
+    def test_traditional_chinese_box_shows_glyphs(self):
+        display = vdbscreen.start_display(self)
+        exe = self.pack("zh-tw.exe", "--set", "default.force_lang=1", "--set", "default.appname=zh-TW")
+        run = self.start(exe, env=self.env(DISPLAY=display))
+        box = run.message_box("請先安裝 Tarvo Halvex 產品。")
+        time.sleep(1)
+        left, top, _, _ = [w for w in vdbscreen.windows_of_class(self, "#32770") if w["hwnd"] == box][0]["rect"]
+        shot = vdbscreen.screenshot(display, ARTIFACTS / "message_box_zh_tw.png")
+        # The line starts 110 pixels in, beside the 50-pixel icon at y 62, with four CJK
+        # characters. Missing glyphs are drawn as hollow boxes (6 pixels wide each), which no
+        # column crosses more than twice; the strokes of the first character, 16 pixels wide,
+        # are crossed three times and more.
+        width = 22
+        rows = vdbscreen.gray_rows(shot, left + 110, top + 62, width, 50)
+
+        def crossings(column):
+            ink = [row[column] < 128 for row in rows]
+            return sum(1 for i, dark in enumerate(ink) if dark and (i == 0 or not ink[i - 1]))
+        self.assertGreaterEqual(max(map(crossings, range(width))), 3, "glyphs, not empty boxes")
+        self.press_box(run, "請先安裝 Tarvo Halvex 產品。", 7)
+        self.assertEqual(run.wait(30), 0, run.log())
+
+
 if __name__ == "__main__":
     unittest.main()

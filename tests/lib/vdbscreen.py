@@ -11,10 +11,10 @@ from pathlib import Path
 HAVE_SCREEN_TOOLS = bool(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"))
 
 
-def start_display(test: unittest.TestCase) -> str:
+def start_display(test: unittest.TestCase, screen="1024x768x24") -> str:
     """A private Xvfb, ended with the test; returns its DISPLAY value."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -40,6 +40,19 @@ def pixel(image: Path, x: int, y: int) -> str:
     out = subprocess.run(["convert", str(image), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
                          check=True, capture_output=True, text=True).stdout
     return re.search(r"#[0-9A-Fa-f]{6}", out).group(0).upper()
+
+
+def region(image: Path, x: int, y: int, width: int, height: int) -> bytes:
+    """The raw RGB bytes of a rectangle, for comparing two screenshots."""
+    return subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
+                          check=True, capture_output=True).stdout
+
+
+def gray_rows(image: Path, x: int, y: int, width: int, height: int) -> list:
+    """The rectangle as rows of 8-bit grey levels (0 black, 255 white)."""
+    data = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "-colorspace", "gray",
+                           "-depth", "8", "gray:-"], check=True, capture_output=True).stdout
+    return [list(data[row * width:(row + 1) * width]) for row in range(height)]
 
 
 def screenshot(display: str, path: Path) -> Path:

@@ -246,3 +246,32 @@ TEST_F(MessageBoxTest, ShowSkinMessageBoxCentresOverItsOwner) {
         owner);
     ::DestroyWindow(owner);
 }
+
+TEST_F(MessageBoxTest, EnterPressesTheDefaultButtonAndEscTheCancelOrOnlyOne) {
+    constexpr INT_PTR kIgnored = -2;
+    struct Case {
+        UINT type;
+        WPARAM key;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {MB_OK, VK_RETURN, IDOK},
+        {MB_OK, VK_ESCAPE, IDOK},
+        {MB_OKCANCEL, VK_RETURN, IDOK},
+        {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+        {MB_YESNO, VK_RETURN, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
+        {MB_YESNO, VK_ESCAPE, kIgnored},  // no Cancel button and more than one
+        {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        CMsgBoxDialog box(0, L"Question?", c.type, L"");
+        INT_PTR result = RunModal(box, [&](HWND window) {
+            // Posted: the dialog's own loop sees the key as typed keys reach it.
+            ::PostMessageW(window, WM_KEYDOWN, c.key, 1);
+            // A key that does nothing leaves the box to this later click.
+            ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDRETRY, 0), 0);
+        });
+        EXPECT_EQ(result, c.result == kIgnored ? IDRETRY : c.result) << "type " << c.type << " key " << c.key;
+    }
+}

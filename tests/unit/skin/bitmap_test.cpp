@@ -5,6 +5,7 @@
 #include "skin/som_bitmap.h"
 #include "skin/som_bitmap_3part.h"
 #include "skin/som_bitmap_9part.h"
+#include "skin/image_scale.h"
 #include "skin/som_image_wnd.h"
 #include "skin/som_skin.h"
 #include "skin_test_support.h"
@@ -164,4 +165,35 @@ TEST(Bitmap, ImageControlTakesItsImageSize) {
     // The image control never claims a press.
     host.Click(20, 20);
     EXPECT_EQ(host.unclaimedPresses, 1);
+}
+
+TEST(ImageScale, EachFrameIsScaledOnItsOwn) {
+    // Two 2 x 2 frames, opaque red and opaque blue (premultiplied BGRA).
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    fw::UniqueBitmap strip(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_TRUE(strip);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) pixels[y * 4 + x] = x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
+
+    for (int dpi : {144, 192}) {
+        fw::UniqueBitmap scaled = skin::ScaleFrames(strip.get(), 2, false, dpi);
+        ASSERT_TRUE(scaled);
+        BITMAP header = {};
+        ::GetObjectW(scaled.get(), sizeof(header), &header);
+        const int frame = 2 * dpi / 96;
+        ASSERT_EQ(header.bmWidth, 2 * frame);
+        ASSERT_EQ(header.bmHeight, frame);
+        const auto* out = static_cast<const uint32_t*>(header.bmBits);
+        for (int y = 0; y < frame; ++y)
+            for (int x = 0; x < 2 * frame; ++x)
+                EXPECT_EQ(out[y * 2 * frame + x], x < frame ? 0xFFFF0000u : 0xFF0000FFu)
+                    << "dpi " << dpi << " at " << x << "," << y << ": no colour across the frame's edge";
+    }
 }

@@ -1,0 +1,81 @@
+// What the main window tells screen readers: its visible controls as the children of its
+// client object, and the events that keep a reader up to date.
+#include <string>
+
+#include "framework/run_log.h"
+#include "windows/main_dlg.h"
+
+namespace windows {
+namespace {
+
+std::wstring PlainText(const skin::CSomTextWnd& line) {
+    std::wstring text;
+    for (const skin::TextRun& run : line.Runs()) text += run.text;
+    return text;
+}
+
+// The system's own word for closing a window, from the window's system menu ("&Close\tAlt+F4"
+// gives "Close"), so the close button is named in the language of the system.
+std::wstring CloseName(HWND window) {
+    wchar_t text[128] = {};
+    HMENU menu = ::GetSystemMenu(window, FALSE);
+    if (!menu || ::GetMenuStringW(menu, SC_CLOSE, text, ARRAYSIZE(text), MF_BYCOMMAND) <= 0) return L"Close";
+    std::wstring name;
+    for (const wchar_t* c = text; *c && *c != L'\t'; ++c)
+        if (*c != L'&') name += *c;
+    return name;
+}
+
+LONG ButtonState(const skin::CSomClickable& button) {
+    LONG state = 0;
+    if (!button.IsEnabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+    if (button.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
+    if (button.IsPressed()) state |= STATE_SYSTEM_PRESSED;
+    return state;
+}
+
+}  // namespace
+
+std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
+    std::vector<AccessibleItem> items;
+    const auto addLine = [&items](skin::CSomTextWnd& line) {
+        const std::wstring text = PlainText(line);
+        if (line.IsVisible() && !text.empty())
+            items.push_back({&line, text, ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY, L""});
+    };
+    addLine(nameLine_);
+    addLine(dateLine_);
+    if (install_.IsVisible()) items.push_back({&install_, install_.Caption(), ROLE_SYSTEM_PUSHBUTTON, ButtonState(install_), L""});
+    addLine(installingLine_);
+    if (progress_.Track().IsVisible()) {
+        items.push_back({&progress_.Track(), PlainText(installingLine_), ROLE_SYSTEM_PROGRESSBAR,
+                         STATE_SYSTEM_READONLY, std::to_wstring(progress_.Percent()) + L"%"});
+    }
+    if (close_.IsVisible()) items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
+    return items;
+}
+
+LRESULT CMainDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+    // Only the client object is ours; the frame, caret and the rest stay the system's.
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
+        handled = false;
+        return 0;
+    }
+    if (!accessible_) accessible_ = new CControlsAccessible(Handle(), this);
+    const LRESULT answer = accessible_->Answer(wParam);
+    if (answer <= 0) {
+        fw::LogStep(L"main window: no accessible object (0x%08lX)", static_cast<unsigned long>(answer));
+        handled = false;
+        return 0;
+    }
+    return answer;
+}
+
+void CMainDlg::NotifyAccessible(DWORD event, const skin::CSomWnd* control) {
+    // Nobody asked yet: no reader is listening for this window's children.
+    if (!accessible_ || !IsWindow()) return;
+    const LONG child = accessible_->ChildIdOf(control);
+    if (child != CHILDID_SELF) ::NotifyWinEvent(event, Handle(), OBJID_CLIENT, child);
+}
+
+}  // namespace windows
