@@ -2,7 +2,7 @@
 // The program's result codes, one vocabulary for the three places a code travels: the process
 // exit code (what administrators and deployment tools read), the installation worker's result
 // code (a later failure overwrites an earlier one; the silent run makes it its exit code) and
-// the report code the main window sends. A number means the same in each of them.
+// the report code the main window sends. A code has the same number in each of them.
 namespace config {
 
 enum ResultCode : int {
