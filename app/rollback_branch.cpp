@@ -1,7 +1,7 @@
 #include "app/rollback_branch.h"
 
-#include "app/exit_codes.h"
 #include "config/installer_config.h"
+#include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "install/install_proc.h"
 
@@ -9,8 +9,8 @@ namespace app {
 
 int RunRollbackBranch() {
     if (!config::Config().suiteInstalled) {
-        fw::LogStep(L"rollback: suite not installed: exit %d", kExitSuiteNotInstalled);
-        return kExitSuiteNotInstalled;
+        fw::LogStep(L"rollback: suite not installed: exit %d", config::kResultSuiteNotInstalled);
+        return config::kResultSuiteNotInstalled;
     }
     install::CInstallProc worker;  // its work folder only serves the action script's helpers
     if (worker.ResultCode() != 0) {

@@ -12,7 +12,6 @@
 #include "app/admin_box.h"
 #include "app/command_line.h"
 #include "app/elevation.h"
-#include "app/exit_codes.h"
 #include "app/foreground.h"
 #include "framework/gdiplus_flat.h"
 #include "app/instance_guard.h"
@@ -22,6 +21,7 @@
 #include "app/verify_branch.h"
 #include "config/installer_config.h"
 #include "config/language.h"
+#include "config/result_codes.h"
 #include "config/suite_library.h"
 #include "config/suite_info.h"
 #include "framework/app_module.h"
@@ -94,11 +94,11 @@ int RunInteractiveBranch(int showCommand) {
     SetupSkinFontsForLanguage();
     SetInteractiveCaptions();
 
-    int result = kExitOk;
+    int result = config::kResultOk;
     if (Config().suiteInstalled) {
         if (!install::StartInteractiveWorker()) {
-            fw::LogStep(L"installation worker cannot be created: exit %d", kExitNoWorker);
-            ::ExitProcess(kExitNoWorker);
+            fw::LogStep(L"installation worker cannot be created: exit %d", config::kResultNoWorker);
+            ::ExitProcess(config::kResultNoWorker);
         }
         result = windows::RunMainWindow(showCommand);
     } else {
@@ -145,9 +145,9 @@ bool IsRestartPending() {
 // The end of a run that got past its guards: the restart code if asked for, the record.
 int FinishRun(int result, const AdminSwitches& admin) {
     const bool restartPending = IsRestartPending();
-    if (restartPending && admin.rebootCode && result == kExitOk) {
-        fw::LogStep(L"restart needed: exit %d in place of %d", kExitRestartRequired, result);
-        result = kExitRestartRequired;
+    if (restartPending && admin.rebootCode && result == config::kResultOk) {
+        fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
+        result = config::kResultRestartRequired;
     }
     WriteResultRecord(CollectResultRecord(result, restartPending));
     return result;
@@ -178,8 +178,9 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     RegisterLowerLayerHooks();
     config::DetectSuite(!IsVerifyRun(commandLine));
     if (!Config().Load()) {
-        fw::LogStep(L"language %ls has no section: exit %d", Config().language.c_str(), kExitNoLanguageSection);
-        return kExitNoLanguageSection;
+        fw::LogStep(L"language %ls has no section: exit %d", Config().language.c_str(),
+                    config::kResultNoLanguageSection);
+        return config::kResultNoLanguageSection;
     }
     fw::LogStep(L"language %ls, suite folder \"%ls\"", Config().activeLanguage.c_str(), Config().suiteFolder.c_str());
 
@@ -193,37 +194,37 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
         fw::LogStep(L"help: %ls", silent ? L"ignored in a silent run" : L"switch list shown");
         if (!silent) ShowAdminBox(config::GetStringOrEnglish(L"HELP_SWITCHES") + L"\\n\\n" +
                                   config::GetStringOrEnglish(L"HELP_CODES"));
-        return kExitOk;
+        return config::kResultOk;
     }
     fw::LogStep(L"switches: verify=%d rebootcode=%d noreport=%d", admin.verify, admin.rebootCode, Config().noReport);
 
     fw::UniqueHandleNull ownGuard = TakeGuard(kOwnGuardName);
     if (!ownGuard) {
-        fw::LogStep(L"guard %ls is held: exit %d", kOwnGuardName, kExitAlreadyRunning);
+        fw::LogStep(L"guard %ls is held: exit %d", kOwnGuardName, config::kResultAlreadyRunning);
         if (!silent) ShowAlreadyRunningBox(L"ERROR_EXIST_MYSELF", nullptr);
-        return kExitAlreadyRunning;
+        return config::kResultAlreadyRunning;
     }
     if (!TakeGuard(kSuiteInstallerGuardName)) {  // only a probe: released at once when taken
-        fw::LogStep(L"guard %ls is held: exit %d", kSuiteInstallerGuardName, kExitAlreadyRunning);
+        fw::LogStep(L"guard %ls is held: exit %d", kSuiteInstallerGuardName, config::kResultAlreadyRunning);
         if (!silent) ShowAlreadyRunningBox(L"ERROR_OTHER_INSTALLER_EXIST", ::GetDesktopWindow());
-        return kExitAlreadyRunning;
+        return config::kResultAlreadyRunning;
     }
     fw::LogStep(L"guards taken");
 
     if (!sys::LoadSystemLibrary(L"gdiplus.dll")) {
-        fw::LogStep(L"gdiplus.dll cannot be loaded: exit %d", kExitNoGdiPlus);
+        fw::LogStep(L"gdiplus.dll cannot be loaded: exit %d", config::kResultNoGdiPlus);
         if (!silent) ::MessageBoxW(nullptr, GetString(L"ERROR_CNNOGDIPLUS").c_str(), GetString(L"title").c_str(), MB_OK);
-        return admin.verify ? kExitNoGdiPlus : FinishRun(kExitNoGdiPlus, admin);
+        return admin.verify ? config::kResultNoGdiPlus : FinishRun(config::kResultNoGdiPlus, admin);
     }
 
     ::CoInitialize(nullptr);
     ::OleInitialize(nullptr);
 
     if (IsElevationNeeded()) {
-        fw::LogStep(L"not elevated: exit %d", kExitNotElevated);
+        fw::LogStep(L"not elevated: exit %d", config::kResultNotElevated);
         ownGuard.reset();
         if (!silent) RelaunchElevated(GetString(L"UAC_TITLE"), GetString(L"UAC_ELEVATION_FAILED_MESSAGE"), true);
-        return kExitNotElevated;
+        return config::kResultNotElevated;
     }
 
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/exit_codes.h"
 #include "app/instance_guard.h"
 #include "config/folder_checks.h"
 #include "config/installer_config.h"
+#include "config/result_codes.h"
 #include "config/suite_library.h"
 #include "config/suite_tray_path.h"
 #include "framework/run_log.h"
@@ -44,17 +44,17 @@ bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
 
 int RunSilentPreChecks() {
     const std::wstring& suite = Config().suiteFolder;
-    if (GuardExists(kSuiteSetupGuardName)) return kExitSuiteInstallerRunning;
-    if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return kExitDatabaseNewer;
-    if (!IsSupportedWindows()) return kExitOldWindows;
-    if (!config::IsWritableFolder(suite)) return kExitSuiteFolderNotWritable;
-    if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return kExitNotLocalDisk;
+    if (GuardExists(kSuiteSetupGuardName)) return config::kResultSuiteInstallerRunning;
+    if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return config::kResultDatabaseNewer;
+    if (!IsSupportedWindows()) return config::kResultOldWindows;
+    if (!config::IsWritableFolder(suite)) return config::kResultSuiteFolderNotWritable;
+    if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return config::kResultNotLocalDisk;
     const wchar_t root[] = {suite[0], L':', L'\\', 0};
     ULARGE_INTEGER freeToCaller = {};
     if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) &&
         freeToCaller.QuadPart <= kMinimumFreeBytes)
-        return kExitLowDiskSpace;
-    return kExitOk;
+        return config::kResultLowDiskSpace;
+    return config::kResultOk;
 }
 
 namespace {
@@ -63,8 +63,8 @@ namespace {
 int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
     std::wstring package;
     if (!worker.ExtractInstallerPackage(package)) {
-        fw::LogStep(L"silent: hand-over package cannot be prepared: exit %d", kExitCannotPrepare);
-        return kExitCannotPrepare;
+        fw::LogStep(L"silent: hand-over package cannot be prepared: exit %d", config::kResultCannotPrepare);
+        return config::kResultCannotPrepare;
     }
     fw::LogStep(L"silent: hand-over package prepared in %ls", package.c_str());
     const std::wstring tray = config::ReadSuiteTrayPath();
@@ -73,7 +73,7 @@ int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
         ownGuard.reset();
         fw::LogStep(L"silent: guard released for the suite's copy");
     }
-    return kExitHandedOver;
+    return config::kResultHandedOver;
 }
 
 int InstallSilently(install::CInstallProc& worker) {
@@ -84,7 +84,7 @@ int InstallSilently(install::CInstallProc& worker) {
     notifier.Destroy();
     if (sourceExists && worker.ResultCode() == 0) {
         windows::FinishUpdate(nullptr);
-        return kExitOk;
+        return config::kResultOk;
     }
     return worker.ResultCode();
 }
@@ -93,8 +93,8 @@ int InstallSilently(install::CInstallProc& worker) {
 
 int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
     if (!Config().suiteInstalled) {
-        fw::LogStep(L"silent: suite not installed: exit %d", kExitSuiteNotInstalled);
-        return kExitSuiteNotInstalled;
+        fw::LogStep(L"silent: suite not installed: exit %d", config::kResultSuiteNotInstalled);
+        return config::kResultSuiteNotInstalled;
     }
     const std::wstring ownPath = OwnPath();
     const std::wstring suiteCopy = SuiteCopyPath();
@@ -113,12 +113,12 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
     }
 
     int result = RunSilentPreChecks();
-    if (result != kExitOk)
+    if (result != config::kResultOk)
         fw::LogStep(L"silent: pre-check failed: %d", result);
     else
         result = InstallSilently(worker);
 
-    if (result != kExitOk) {
+    if (result != config::kResultOk) {
         fw::LogStep(L"silent: reporting %d", result);
         report::SendResultReport(result);
     }

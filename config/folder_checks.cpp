@@ -97,18 +97,18 @@ int GetDriveClass(wchar_t letter) {
 
 int CheckFolderUsable(const wchar_t* path) {
     const size_t length = path ? wcslen(path) : 0;
-    if (!path || length < 4 || length > 259) return kFolderBadPath;
-    if (GetDriveClass(path[0]) != 1) return kFolderNotLocalDisk;
+    if (!path || length < 4 || length > 259) return kResultBadFolderPath;
+    if (GetDriveClass(path[0]) != 1) return kResultNotLocalDisk;
 
     wchar_t root[] = L"X:\\";
     root[0] = path[0];
     ULARGE_INTEGER freeToCaller = {};
     if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) &&
         freeToCaller.QuadPart <= kMinimumFreeBytes)
-        return kFolderDiskFull;
+        return kResultLowDiskSpace;
 
     CreateWithParents(path);
-    return IsDirectory(path) && IsWritableFolder(path) ? kFolderUsable : kFolderNotWritable;
+    return IsDirectory(path) && IsWritableFolder(path) ? kResultOk : kResultCannotPrepare;
 }
 
 }  // namespace config

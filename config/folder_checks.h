@@ -5,13 +5,9 @@
 
 #include <string>
 
-namespace config {
+#include "config/result_codes.h"
 
-constexpr int kFolderUsable = 0;
-constexpr int kFolderBadPath = 101;       // null, shorter than 4 or longer than 259 characters
-constexpr int kFolderNotWritable = 108;   // cannot be created or written to
-constexpr int kFolderDiskFull = 111;      // 300,000,000 bytes or less free for the caller
-constexpr int kFolderNotLocalDisk = 112;  // drive class other than 1
+namespace config {
 
 // Bytes free at or below which a drive counts as full.
 constexpr ULONGLONG kMinimumFreeBytes = 300000000;
@@ -33,8 +29,9 @@ int DriveClassFor(UINT driveType, bool attachedByUsbOr1394);
 // Whether the bus of "\\.\X:" is USB or IEEE 1394; false when the device cannot be asked.
 bool IsDriveOnUsbOr1394(wchar_t driveLetter);
 
-// kFolderUsable when path can take the work folder (it is created), else the first failing
-// code: kFolderBadPath, kFolderNotLocalDisk, kFolderDiskFull, kFolderNotWritable.
+// kResultOk when path can take the work folder (it is created), else the first failing code:
+// kResultBadFolderPath, kResultNotLocalDisk, kResultLowDiskSpace, kResultCannotPrepare (the
+// folder cannot be created or written to).
 int CheckFolderUsable(const wchar_t* path);
 inline int CheckFolderUsable(const std::wstring& path) { return CheckFolderUsable(path.c_str()); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The window module: the program's instance handle and one registered message loop per
-// thread, so that windows can find the loop they run in (to add filters or idle handlers).
+// thread, so that windows can find the loop they run in (to add their message filters).
 #include <windows.h>
 
 #include <map>

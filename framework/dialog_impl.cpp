@@ -58,19 +58,18 @@ INT_PTR CALLBACK CIndirectDialogImpl::StartDialogProc(HWND hwnd, UINT message, W
     creatingDialog = nullptr;
     self->hwnd_ = hwnd;
     ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-    ::SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(self->GetDialogProc()));
-    return self->GetDialogProc()(hwnd, message, wParam, lParam);
+    ::SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(DialogProc));
+    return DialogProc(hwnd, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK CIndirectDialogImpl::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CIndirectDialogImpl*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!self) return FALSE;
     LRESULT result = 0;
-    const bool handled = self->ProcessWindowMessage(hwnd, message, wParam, lParam, result, 0);
+    const bool handled = self->ProcessWindowMessage(hwnd, message, wParam, lParam, result);
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;
-        self->OnFinalMessage(hwnd);
         return handled ? TRUE : FALSE;
     }
     if (!handled) return FALSE;

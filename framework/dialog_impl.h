@@ -2,7 +2,7 @@
 // A modal dialog run from an in-memory template (DialogBoxIndirectParamW), bound to its object
 // the way fw::CWindowImpl binds windows: every message goes to the object's message map
 // (framework/message_map.h) and what the map leaves goes to the system's dialog handling.
-// The object must outlive the dialog; OnFinalMessage runs after WM_NCDESTROY.
+// The object must outlive the dialog; after WM_NCDESTROY it holds no handle.
 #include <windows.h>
 
 #include "framework/mem_dlg_template.h"
@@ -17,11 +17,8 @@ public:
     CIndirectDialogImpl& operator=(const CIndirectDialogImpl&) = delete;
 
     // Returns true when the message was handled; the reply is then in result.
-    virtual bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                                      DWORD mapId) = 0;
-    // The procedure the dialog runs on once bound.
-    virtual DLGPROC GetDialogProc() { return DialogProc; }
-    virtual void OnFinalMessage(HWND) {}
+    virtual bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& result) = 0;
 
     // Builds the template on first use (DoInitTemplate) and runs the dialog modally on the
     // calling thread; initParam arrives as WM_INITDIALOG's lParam. Returns the value given to
@@ -31,15 +28,13 @@ public:
 
     HWND Handle() const { return hwnd_; }
     bool IsWindow() const { return hwnd_ && ::IsWindow(hwnd_); }
-    const CMemDlgTemplate& Template() const { return template_; }
 
 protected:
     virtual void DoInitTemplate(CMemDlgTemplate& dialogTemplate) = 0;
 
-    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
     static INT_PTR CALLBACK StartDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
     CMemDlgTemplate template_;

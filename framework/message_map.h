@@ -10,12 +10,11 @@
 #include <windows.h>
 
 #define BEGIN_MSG_MAP(thisClass)                                                                    \
-    bool ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
-                              DWORD dwMsgMapID = 0) override {                                      \
+    bool ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) \
+        override {                                                                                  \
         bool handled = true;                                                                        \
         (void)hWnd;                                                                                 \
-        (void)handled;                                                                              \
-        if (dwMsgMapID != 0) return false;
+        (void)handled;
 
 // LRESULT Handler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 #define MESSAGE_HANDLER(msg, func)                     \
@@ -35,7 +34,7 @@
 
 // Offers the message to a base class's map first.
 #define CHAIN_MSG_MAP(baseClass) \
-    if (baseClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0)) return true;
+    if (baseClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return true;
 
 #define END_MSG_MAP() \
     return false;     \

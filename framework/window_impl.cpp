@@ -57,10 +57,6 @@ HWND CWindowImpl::Create(HWND parent, const RECT* rect, const wchar_t* name, DWO
 
 BOOL CWindowImpl::DestroyWindow() { return hwnd_ ? ::DestroyWindow(hwnd_) : FALSE; }
 
-LRESULT CWindowImpl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
 // The object arrives with WM_NCCREATE; messages before it (WM_GETMINMAXINFO) get the default.
 LRESULT CALLBACK CWindowImpl::StartWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -80,12 +76,11 @@ LRESULT CALLBACK CWindowImpl::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
     if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
 
     LRESULT result = 0;
-    if (!self->ProcessWindowMessage(hwnd, message, wParam, lParam, result, 0))
+    if (!self->ProcessWindowMessage(hwnd, message, wParam, lParam, result))
         result = ::DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
-        self->OnFinalMessage(hwnd);
     }
     return result;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // A window object bound to its HWND: the window procedure finds the object and hands every
 // message to its message map (framework/message_map.h); what the map leaves unhandled goes to
-// DefWindowProc. The object must outlive its window; OnFinalMessage runs after WM_NCDESTROY,
-// when the handle is already gone, so a heap-owned window may delete itself there.
+// DefWindowProc. The object must outlive its window; after WM_NCDESTROY it holds no handle.
 #include <windows.h>
 
 namespace fw {
@@ -31,13 +30,11 @@ public:
     bool IsWindow() const { return hwnd_ && ::IsWindow(hwnd_); }
 
     // Returns true when the message was handled; the reply is then in result.
-    virtual bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                                      DWORD mapId) = 0;
-    virtual void OnFinalMessage(HWND) {}
+    virtual bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& result) = 0;
 
 protected:
     virtual WindowClassInfo GetWndClassInfo() const { return {}; }
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     static LRESULT CALLBACK StartWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,8 +4,9 @@
 // time, in its message map.
 //
 // T names the window class, so each worker kind registers its own. The thread does:
-// CoInitialize, create the window (its WM_CREATE already reaches ProcessWindowMessage),
-// OnThreadInit, the message loop until WM_QUIT, OnThreadExit, DestroyWindow, CoUninitialize.
+// CoInitialize, create the window (its WM_CREATE already reaches ProcessWindowMessage), the
+// message loop (framework/message_loop.h) until WM_QUIT, OnThreadExit, DestroyWindow,
+// CoUninitialize.
 // A derived class must call StopThread in its own destructor: the thread calls its virtual
 // functions, which no longer exist once the base destructor runs.
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <string>
 
+#include "framework/message_loop.h"
 #include "framework/unique_handle.h"
 
 namespace fw {
@@ -25,15 +27,11 @@ public:
     CSomWorkerThread(const CSomWorkerThread&) = delete;
     CSomWorkerThread& operator=(const CSomWorkerThread&) = delete;
 
-    // The message map: true when handled, with the answer in result. Runs on the worker
-    // thread (WM_CREATE included).
+    // The message map: true when handled, with the answer in result; false lets the default
+    // procedure answer. Runs on the worker thread (WM_CREATE included).
     virtual bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       LRESULT& result) = 0;
     virtual ~CSomWorkerThread() { StopThread(INFINITE); }
-    virtual WNDPROC GetWindowProc() { return &WindowProc; }
-    virtual void OnFinalMessage(HWND) {}
-    // On the worker thread after the window exists; false ends the thread.
-    virtual bool OnThreadInit() { return true; }
     // On the worker thread after the message loop ended, before the window goes.
     virtual void OnThreadExit() {}
 
@@ -72,10 +70,6 @@ public:
     // The message-only window; null before the thread made it and after it ended.
     HWND Window() const { return window_; }
 
-protected:
-    // The message map may clear it to let the default procedure see a message it looked at.
-    bool handled_ = true;
-
 private:
     static const wchar_t* ClassName() {
         static const std::wstring name =
@@ -85,7 +79,7 @@ private:
 
     bool CreateMessageWindow() {
         WNDCLASSEXW wc = {sizeof(wc)};
-        wc.lpfnWndProc = GetWindowProc();
+        wc.lpfnWndProc = &WindowProc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = ClassName();
         ::RegisterClassExW(&wc);  // fails harmlessly when a second worker of T registered it
@@ -96,15 +90,8 @@ private:
     static DWORD WINAPI ThreadProc(void* param) {
         auto* self = static_cast<CSomWorkerThread*>(param);
         ::CoInitialize(nullptr);
-        if (self->CreateMessageWindow() && self->OnThreadInit()) {
-            MSG msg;
-            for (;;) {
-                BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-                if (got == 0) break;
-                if (got == -1) continue;
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
+        if (self->CreateMessageWindow()) {
+            CMessageLoop().Run();
             self->OnThreadExit();
         }
         if (HWND window = self->window_) ::DestroyWindow(window);
@@ -121,18 +108,12 @@ private:
         auto* self = reinterpret_cast<CSomWorkerThread*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
 
-        // Saved and restored so that a handler that dispatches nested messages keeps its flag.
-        const bool savedHandled = self->handled_;
-        self->handled_ = true;
         LRESULT result = 0;
-        const bool handled =
-            self->ProcessWindowMessage(window, message, wParam, lParam, result) && self->handled_;
-        self->handled_ = savedHandled;
-        if (!handled) result = ::DefWindowProcW(window, message, wParam, lParam);
+        if (!self->ProcessWindowMessage(window, message, wParam, lParam, result))
+            result = ::DefWindowProcW(window, message, wParam, lParam);
         if (message == WM_NCDESTROY) {
             ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             self->window_ = nullptr;
-            self->OnFinalMessage(window);
         }
         return result;
     }

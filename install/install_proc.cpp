@@ -5,6 +5,7 @@
 
 #include "config/folder_checks.h"
 #include "config/installer_config.h"
+#include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
 #include "install/engine_files.h"
@@ -20,7 +21,6 @@
 #include "install/shell.h"
 #include "install/suite_services.h"
 #include "install/work_folder.h"
-#include "install/worker_codes.h"
 #include "resources/resource_ids.h"
 
 namespace install {
@@ -110,13 +110,13 @@ void CInstallProc::UnloadLibrary() {
 
 bool CInstallProc::ExtractPayload(bool withSource) {
     if (!EnsureArchiveLibrary()) {
-        SetResult(kWorkerNoArchiveLibrary);
+        SetResult(config::kResultNoArchiveLibrary);
         return false;
     }
     const std::wstring outputFolder = ExtractionFolder();
     if (!config::IsWritableFolder(outputFolder)) {
         fw::LogStep(L"extraction folder %ls not writable", outputFolder.c_str());
-        SetResult(kWorkerCannotPrepare);
+        SetResult(config::kResultCannotPrepare);
         return false;
     }
     // The flags describe this program's own resources, also when the archives come from
@@ -128,7 +128,7 @@ bool CInstallProc::ExtractPayload(bool withSource) {
     fw::UniqueFile payloadLock;
     if (withSource) {
         const int code = OpenPayloadSource(payloadSource_, payloadLock, payloadModule);
-        if (code != kWorkerOk) {
+        if (code != config::kResultOk) {
             SetResult(code);
             return false;
         }
@@ -202,9 +202,9 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
             // The engine's volume filled up: nothing of the new set stays there.
             fw::LogStep(L"staging failed: the engine's volume could not take the files");
             DeleteFolderTree(staging_.Incoming(), true);
-            SetResult(kWorkerNotPlaced);
+            SetResult(config::kResultNotPlaced);
         } else if (last != 0) {
-            SetResult(kWorkerExtractionFailed);
+            SetResult(config::kResultExtractionFailed);
         }
     }
     fw::LogStep(L"unpacked %u files", static_cast<unsigned>(extractedFiles_.size()));
@@ -263,13 +263,13 @@ void CInstallProc::PlaceExtractedFiles() {
     const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
     if (area.Empty()) {
         fw::LogStep(L"no staging folder fits beside %ls", EngineRootOf(suiteFolder_).c_str());
-        SetResult(kWorkerNotPlaced);
+        SetResult(config::kResultNotPlaced);
         return;
     }
     if (ExtractionFolder() != area.Incoming()) {
         if (!TakeStagingArea(area) || !CopyIntoStaging(ExtractionFolder(), extractedFiles_, area)) {
             if (staging_.root == area.root) DeleteFolderTree(area.Incoming(), true);
-            SetResult(kWorkerNotPlaced);
+            SetResult(config::kResultNotPlaced);
             return;
         }
     }
@@ -287,7 +287,7 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
     if (::PathFileExistsW(area.Journal().c_str())) {
         // Left by a run whose switch the start could not settle: never overwritten.
         fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
-        SetResult(kWorkerNotPlaced);
+        SetResult(config::kResultNotPlaced);
         return false;
     }
     DeleteFolderTree(area.Outgoing(), true);
@@ -296,7 +296,7 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
     if (!WriteJournal(area.Journal(), journal)) {
         fw::LogStep(L"journal %ls cannot be written (error %lu)", area.Journal().c_str(), ::GetLastError());
         RemoveSetupMarker();
-        SetResult(kWorkerNotPlaced);
+        SetResult(config::kResultNotPlaced);
         return false;
     }
     fw::LogStep(L"journal written: %u files to switch", static_cast<unsigned>(journal.entries.size()));
@@ -307,7 +307,7 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
     });
     if (!switched) {
         RemoveSetupMarker();
-        SetResult(kWorkerNotPlaced);
+        SetResult(config::kResultNotPlaced);
         return false;
     }
     restartReplacements_ = change.RestartTargets();
@@ -328,7 +328,7 @@ bool CInstallProc::RunRollback() {
     stagingLock_ = HoldRunLock(area.Lock());
     if (!stagingLock_) {
         fw::LogStep(L"rollback: the staging folder %ls is in use by another run", area.root.c_str());
-        SetResult(kWorkerNotPlaced);
+        SetResult(config::kResultNotPlaced);
         return false;
     }
     staging_ = area;
@@ -363,14 +363,14 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
     if (payloadSource.empty() || !::PathFileExistsW(payloadSource.c_str())) {
         // Installing nothing is not a success.
         fw::LogStep(L"payload source \"%ls\" does not exist", payloadSource.c_str());
-        SetResult(kWorkerSourceNotLoadable);
+        SetResult(config::kResultSourceNotLoadable);
         return false;
     }
     payloadSource_ = payloadSource;
 
     if (!notifier.Create()) {
         fw::LogStep(L"silent notifier cannot be created");
-        SetResult(kWorkerCannotPrepare);
+        SetResult(config::kResultCannotPrepare);
         return false;
     }
     notifier_ = &notifier;
@@ -379,7 +379,7 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         ::_beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr)));
     if (!thread) {
         fw::LogStep(L"silent installation thread cannot be started");
-        SetResult(kWorkerCannotPrepare);
+        SetResult(config::kResultCannotPrepare);
         return false;
     }
     notifier.RunLoop();

@@ -79,7 +79,6 @@ public:
     // CSomWorkerThread
     bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                               LRESULT& result) override;
-    bool OnThreadInit() override { return true; }
     void OnThreadExit() override;
 
     // IExtractCallback

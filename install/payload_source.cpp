@@ -3,9 +3,9 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include "config/result_codes.h"
 #include "config/suite_library.h"
 #include "framework/run_log.h"
-#include "install/worker_codes.h"
 
 namespace install {
 namespace {
@@ -27,14 +27,14 @@ int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::Unique
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path)) {
         fw::LogStep(L"payload source %ls fails the signature check", path.c_str());
-        return kWorkerBadSignature;
+        return config::kResultBadSignature;
     }
     module.reset(LoadResourceModule(path));
     if (!module) {
         fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());
-        return kWorkerSourceNotLoadable;
+        return config::kResultSourceNotLoadable;
     }
-    return kWorkerOk;
+    return config::kResultOk;
 }
 
 }  // namespace install

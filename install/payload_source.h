@@ -9,8 +9,8 @@ namespace install {
 
 // Checks path's signature and loads it as a resource module into module. lock keeps the
 // file open without write sharing from the check until the caller has read the resources,
-// so the file that was checked is the file that is read. Returns 0, kWorkerBadSignature
-// (missing or not signed by the suite's maker) or kWorkerSourceNotLoadable.
+// so the file that was checked is the file that is read. Returns 0, kResultBadSignature
+// (missing or not signed by the suite's maker) or kResultSourceNotLoadable.
 int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module);
 
 }  // namespace install

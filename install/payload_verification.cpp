@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include "config/installer_config.h"
+#include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/archive_library.h"
 #include "install/payload_extraction.h"
 #include "install/payload_source.h"
-#include "install/worker_codes.h"
 #include "resources/resource_ids.h"
 
 namespace install {
@@ -27,10 +27,10 @@ int TestCarriedArchives(HMODULE module) {
         UINT id;
     } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE},
                     {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
-    int code = kWorkerOk;
+    int code = config::kResultOk;
     for (const auto& archive : archives) {
         if (!(flags & archive.bit)) continue;
-        if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = kWorkerExtractionFailed;
+        if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = config::kResultExtractionFailed;
     }
     return code;
 }
@@ -41,7 +41,7 @@ int VerifyPayload(const std::wstring& payloadSource) {
     const std::wstring library = SuiteArchiveLibraryPath();
     if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
         fw::LogStep(L"verify: archive library %ls missing or not loadable", library.c_str());
-        return kWorkerNoArchiveLibrary;
+        return config::kResultNoArchiveLibrary;
     }
     LibraryUnloader unloader;
 
@@ -50,7 +50,7 @@ int VerifyPayload(const std::wstring& payloadSource) {
     fw::UniqueModule sourceModule;
     if (!payloadSource.empty()) {
         const int code = OpenPayloadSource(payloadSource, lock, sourceModule);
-        if (code != kWorkerOk) return code;
+        if (code != config::kResultOk) return code;
         module = sourceModule.get();
     }
     return TestCarriedArchives(module);

@@ -8,8 +8,8 @@ namespace install {
 
 // payloadSource: the file whose resources hold the archives (its signature is checked as an
 // installation checks it); empty: this program's own resources. Returns the worker code an
-// installation would end its unpacking with: 0, kWorkerNoArchiveLibrary,
-// kWorkerBadSignature, kWorkerSourceNotLoadable or kWorkerExtractionFailed. The archive
+// installation would end its unpacking with: 0, kResultNoArchiveLibrary,
+// kResultBadSignature, kResultSourceNotLoadable or kResultExtractionFailed. The archive
 // library is unloaded again before it returns.
 int VerifyPayload(const std::wstring& payloadSource);
 

@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "install/crc32.h"
 #include "install/fault_points.h"
 #include "install/folder_tree.h"
-#include "install/worker_codes.h"
 
 namespace install {
 
@@ -46,13 +46,13 @@ int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& 
             entry.crc = known->second.crc;
         } else if (!FileSizeAndCrc(staged, entry.size, entry.crc)) {
             fw::LogStep(L"staged file %ls cannot be read", staged.c_str());
-            return kWorkerNotPlaced;
+            return config::kResultNotPlaced;
         }
         journal.entries.push_back(entry);
     }
     if (missing) {
         fw::LogStep(L"nothing placed: the set is incomplete");
-        return kWorkerFileMissing;
+        return config::kResultFileMissing;
     }
     return 0;
 }
@@ -61,7 +61,7 @@ int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     SetManifest previous;
     if (area.Empty() || !ReadManifest(area.PreviousManifest(), previous)) {
         fw::LogStep(L"rollback: no previous set to return to");
-        return kWorkerNoPreviousSet;
+        return config::kResultNoPreviousSet;
     }
     journal = SwapJournal();
     journal.incomingFolder = L"previous";
@@ -70,7 +70,7 @@ int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
         entry.item = item;
         if (!FileSizeAndCrc(area.Previous() + L"\\" + item, entry.size, entry.crc)) {
             fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
-            return kWorkerNoPreviousSet;
+            return config::kResultNoPreviousSet;
         }
         journal.entries.push_back(entry);
     }

@@ -41,7 +41,7 @@ LRESULT CSomDialog::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, bo
     DragMove();
     // The drag has ended by now; the press goes to the controls once more.
     LRESULT ignored = 0;
-    ProcessManagerMessage(Handle(), message, wParam, lParam, ignored, 0);
+    ProcessManagerMessage(Handle(), message, wParam, lParam, ignored);
     return 0;
 }
 

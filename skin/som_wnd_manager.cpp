@@ -20,8 +20,7 @@ POINT ToControl(const CSomWnd* control, POINT pt) {
 }  // namespace
 
 bool CSomWndManager::ProcessManagerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                           LRESULT& result, DWORD mapId) {
-    if (mapId != 0) return false;
+                                           LRESULT& result) {
     // WM_NCDESTROY comes after the teardown: binding then would tie the manager to a dead window.
     if (!host_ && message != WM_NCDESTROY) Bind(hwnd);
 

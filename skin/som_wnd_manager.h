@@ -15,7 +15,7 @@
 
 // Place first in a BEGIN_MSG_MAP of a class derived from skin::CSomWndManager.
 #define CHAIN_SOM_MANAGER() \
-    if (ProcessManagerMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID)) return true;
+    if (ProcessManagerMessage(hWnd, uMsg, wParam, lParam, lResult)) return true;
 
 namespace skin {
 
@@ -29,8 +29,7 @@ public:
     CSomWndManager& operator=(const CSomWndManager&) = delete;
 
     // True when the manager handled the message; the reply is then in result.
-    bool ProcessManagerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                               DWORD mapId);
+    bool ProcessManagerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     void AddWnd(CSomWnd* control) override;
     void RemoveWnd(CSomWnd* control) override;

@@ -3,13 +3,13 @@
 #include "config/folder_checks.h"
 #include "config/installer_config.h"
 #include "config/language.h"
+#include "config/result_codes.h"
 #include "framework/app_module.h"
 #include "framework/center_window.h"
 #include "framework/run_log.h"
 #include "install/engine_database.h"
 #include "install/interactive_worker.h"
 #include "install/progress.h"
-#include "install/worker_codes.h"
 #include "report/report.h"
 #include "resources/skin_image_ids.h"
 #include "skin/dpi_scale.h"
@@ -151,20 +151,20 @@ bool CMainDlg::RunStartChecks() {
     // Each condition is evaluated only when the ones before it passed.
     if (!IsSupportedWindows()) {
         ShowError(L"ERROR_NOSUPPORTWIN2K");
-        CloseMainWindow(0, 107);
+        CloseMainWindow(0, config::kResultOldWindows);
         return false;
     }
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) {
         ShowError(L"ERROR_NEWER_VERSION_INSTALLED");
-        CloseMainWindow(0, 115);
+        CloseMainWindow(0, config::kResultDatabaseNewer);
         return false;
     }
     // The unpacking runs meanwhile: a failure that has already happened is seen here, a later
     // one by the result step.
-    if (!worker || worker->ResultCode() != install::kWorkerOk) {
+    if (!worker || worker->ResultCode() != config::kResultOk) {
         fw::LogStep(L"main window: worker code %d", worker ? worker->ResultCode() : -1);
         ShowError(L"ERROR_TEMPUNWRITEABLE");
-        CloseMainWindow(0, install::kWorkerCannotPrepare);
+        CloseMainWindow(0, config::kResultCannotPrepare);
         return false;
     }
     return true;
@@ -271,7 +271,7 @@ void CMainDlg::StartInstallation() {
     if (sys::NeedsSelfProtectionLift() &&
         sys::LiftSelfProtection(suite) == sys::SelfProtectionLift::kFailed) {
         fw::LogStep(L"main window: self-protection not lifted");
-        CloseMainWindow(0, kReportSelfProtectionLiftFailed);
+        CloseMainWindow(0, config::kResultSelfProtectionLiftFailed);
         return;
     }
     ShowWindow(Handle(), SW_SHOWDEFAULT);
@@ -290,7 +290,7 @@ void CMainDlg::StartInstallation() {
         // No progress would ever come: the window would wait with its close button disabled.
         fw::LogStep(L"main window: the worker did not take the start command");
         busy_ = false;
-        CloseMainWindow(0, install::kWorkerFileMissing);
+        CloseMainWindow(0, config::kResultFileMissing);
         return;
     }
     fw::LogStep(L"main window: installation started in \"%ls\"", suite.c_str());
@@ -335,9 +335,9 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
 
 void CMainDlg::OnInstallResult() {
     install::CInstallProc* worker = install::InteractiveWorker();
-    const int code = worker ? worker->ResultCode() : install::kWorkerFileMissing;
+    const int code = worker ? worker->ResultCode() : config::kResultFileMissing;
     fw::LogStep(L"main window: worker result %d", code);
-    if (code == install::kWorkerOk) {
+    if (code == config::kResultOk) {
         ShowFinishedState();
         FinishUpdate(Handle());
         busy_ = false;
@@ -345,9 +345,9 @@ void CMainDlg::OnInstallResult() {
         CloseMainWindow(0, 0);
         return;
     }
-    if (code == install::kWorkerFileMissing) ShowError(L"ERROR_TEMPNOFILE");
+    if (code == config::kResultFileMissing) ShowError(L"ERROR_TEMPNOFILE");
     busy_ = false;
-    CloseMainWindow(0, install::kWorkerFileMissing);
+    CloseMainWindow(0, config::kResultFileMissing);
 }
 
 void CMainDlg::ShowFinishedState() {

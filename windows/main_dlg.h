@@ -31,8 +31,6 @@ constexpr UINT_PTR IDT_INSTALL_RESULT = 1001;
 constexpr int kMainWidth = 552;
 constexpr int kMainHeight = 378;
 constexpr int kMainHeightInstalling = 366;
-// Report code when the suite's self-protection cannot be lifted.
-constexpr int kReportSelfProtectionLiftFailed = 114;
 
 class CMainDlg : public fw::CWindowImpl,
                  public skin::CSomWndManager,

@@ -8,6 +8,7 @@
 #include "config/language.h"
 #include "framework/file_version.h"
 #include "framework/gdiplus_flat.h"
+#include "framework/message_loop.h"
 #include "framework/run_log.h"
 #include "skin/message_box.h"
 #include "system/os_version.h"
@@ -96,14 +97,7 @@ bool CSilentMsgHanlder::RunLoop() {
         ::SetTimer(Handle(), kBlinkTimer, kBlinkIntervalMs, nullptr);
     }
     looping_ = true;
-    MSG msg;
-    for (;;) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) break;
-        if (got == -1) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    fw::CMessageLoop().Run();
     looping_ = false;
     fw::LogStep(L"notifier: loop ended");
     return true;

@@ -37,16 +37,9 @@ public:
     CHAIN_MSG_MAP(BaseWindow)
     END_MSG_MAP()
 
-    void OnFinalMessage(HWND hwnd) override {
-        finalHandle = hwnd;
-        handleAtFinal = Handle();
-    }
-
     HWND handleInCreate = nullptr;
     int declinedCalls = 0;
     WORD installCode = 0xFFFF;
-    HWND finalHandle = nullptr;
-    HWND handleAtFinal = reinterpret_cast<HWND>(1);
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, bool&) {
@@ -84,9 +77,8 @@ TEST(WindowImpl, RoutesMessagesToTheObjectsMap) {
     EXPECT_EQ(window.installCode, 3);
 
     EXPECT_TRUE(window.DestroyWindow());
-    EXPECT_EQ(window.finalHandle, hwnd);
-    EXPECT_EQ(window.handleAtFinal, nullptr) << "the handle is gone by the final message";
-    EXPECT_EQ(window.Handle(), nullptr);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(window.Handle(), nullptr) << "the object lets go of the handle with the window";
 }
 
 TEST(WindowImpl, ObjectGoingAwayDestroysItsWindow) {

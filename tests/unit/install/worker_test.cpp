@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/installer_config.h"
+#include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
 #include "install/install_proc.h"
@@ -16,7 +17,6 @@
 #include "install/progress.h"
 #include "install/setup_marker.h"
 #include "install/work_folder.h"
-#include "install/worker_codes.h"
 #include "install_test_support.h"
 
 namespace {
@@ -221,7 +221,7 @@ TEST_F(WorkerTest, UnpackingCodes) {
     {
         install::CInstallProc worker;  // no FILE 511 in this program
         EXPECT_FALSE(worker.ExtractPayload(false));
-        EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed);
+        EXPECT_EQ(worker.ResultCode(), config::kResultExtractionFailed);
         worker.CleanupWorkFolder();
     }
     {
@@ -237,7 +237,7 @@ TEST_F(WorkerTest, UnpackingCodes) {
         ::DeleteFileW((suite.folder() + L"\\safemon\\7z.dll").c_str());
         install::CInstallProc worker;
         EXPECT_FALSE(worker.ExtractPayload(false));
-        EXPECT_EQ(worker.ResultCode(), install::kWorkerNoArchiveLibrary);
+        EXPECT_EQ(worker.ResultCode(), config::kResultNoArchiveLibrary);
         worker.CleanupWorkFolder();
     }
 }
@@ -246,7 +246,7 @@ TEST_F(WorkerTest, ACancelStopsTheUnpackingWith117) {
     install::CInstallProc worker;
     worker.CancelInstall();
     Unpack(worker, installtest::Make7z(content.path()));
-    EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed);
+    EXPECT_EQ(worker.ResultCode(), config::kResultExtractionFailed);
     EXPECT_TRUE(worker.ExtractedFiles().empty());
     worker.CleanupWorkFolder();
 }
@@ -266,7 +266,7 @@ TEST_F(WorkerTest, AMissingUnpackedFileGives110AndTheOldSetStaysWhole) {
     worker.SetNotifyWindow(recorder.window);
     EXPECT_FALSE(worker.RunInstall());
     recorder.Drain();
-    EXPECT_EQ(worker.ResultCode(), install::kWorkerFileMissing);
+    EXPECT_EQ(worker.ResultCode(), config::kResultFileMissing);
     // The set switches as one: with a file missing nothing of it is placed.
     EXPECT_EQ(ReadFileBytes(suite.EngineRoot() + L"\\bd\\Plugins\\emalware.000"), "installed before");
     for (const auto& [relative, bytes] : files) {
@@ -312,7 +312,7 @@ TEST_F(WorkerTest, AFailedUnpackingPlacesNothingAndJumpsFrom90To100) {
 
     install::CInstallProc worker;
     Unpack(worker, stored);
-    EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed);
+    EXPECT_EQ(worker.ResultCode(), config::kResultExtractionFailed);
     EXPECT_FALSE(worker.ExtractedFiles().empty()) << "the intact items before it were unpacked";
 
     ProgressRecorder recorder;
@@ -380,7 +380,7 @@ TEST_F(WorkerTest, AStopThatTimesOutLeavesTheLibraryAndTheWorkFolderToTheThread)
 
     gate.Release();
     ASSERT_EQ(::WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
-    EXPECT_EQ(worker.ResultCode(), install::kWorkerExtractionFailed) << "the stop's cancel reached the thread";
+    EXPECT_EQ(worker.ResultCode(), config::kResultExtractionFailed) << "the stop's cancel reached the thread";
     worker.CleanupWorkFolder();
     EXPECT_FALSE(installtest::FileExists(worker.WorkFolder()));
 }

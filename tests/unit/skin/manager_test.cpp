@@ -116,9 +116,9 @@ TEST(Manager, OtherTimersAreLeftToTheHost) {
     ProbeControl control;
     control.Create(&host, 0, 0, 0, 0, 10, 10, 1, kSomVisible);
     LRESULT result = 0;
-    EXPECT_FALSE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, 77, 0, result, 0));
+    EXPECT_FALSE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, 77, 0, result));
     EXPECT_EQ(control.ticks, 0);
-    EXPECT_TRUE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, skin::IDT_SOMWND_TICK, 0, result, 0));
+    EXPECT_TRUE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, skin::IDT_SOMWND_TICK, 0, result));
     EXPECT_EQ(control.ticks, 1);
 }
 
