@@ -4,6 +4,7 @@
 
 #include "config/maker_signature.h"
 #include "config/suite_info.h"
+#include "framework/com_ptr.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 
@@ -67,30 +68,28 @@ HMODULE LoadCheckedLibrary(const std::wstring& path) {
 void LoadOnce(SuiteLibrary& lib) {
     // A module of that name that is already loaded is used with a reference of our own, so
     // that the failure paths below free only what was taken here.
-    HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(0, kSuiteLibraryName, &module)) {
+    fw::UniqueModule module;
+    if (!::GetModuleHandleExW(0, kSuiteLibraryName, module.put())) {
         const std::wstring path = LibraryPath();
         if (path.empty()) return;
-        module = LoadCheckedLibrary(path);
+        module.reset(LoadCheckedLibrary(path));
         if (!module) return;
     }
-    auto initLibs = reinterpret_cast<InitLibsFn>(::GetProcAddress(module, "InitLibs"));
-    auto createObject = reinterpret_cast<CreateObjectFn>(::GetProcAddress(module, "CreateObject"));
+    auto initLibs = reinterpret_cast<InitLibsFn>(::GetProcAddress(module.get(), "InitLibs"));
+    auto createObject = reinterpret_cast<CreateObjectFn>(::GetProcAddress(module.get(), "CreateObject"));
     if (initLibs) {
         lib.table.capacity = kSuiteTableCapacity;
         if (initLibs(&lib.table) != 0) {
             fw::LogStep(L"suite library refused InitLibs");
             lib.table = {};
-            ::FreeLibrary(module);
             return;
         }
         lib.haveTable = true;
     } else if (!createObject) {
         fw::LogStep(L"suite library has neither InitLibs nor CreateObject");
-        ::FreeLibrary(module);
         return;
     }
-    lib.module = module;
+    lib.module = module.release();  // kept for the life of the process
     lib.createObject = createObject;
     lib.available = true;
 }
@@ -128,12 +127,9 @@ bool CheckSuiteSignature(const std::wstring& file) {
         return check(file.c_str(), &detail) != FALSE;
     }
     if (!lib->createObject) return false;
-    void* object = nullptr;
-    if (lib->createObject(kSuiteFileTrustObject, &object) != 0 || !object) return false;
-    auto* trust = static_cast<ISuiteFileTrust*>(object);
-    const bool trusted = trust->IsFileTrusted(file.c_str()) != FALSE;
-    trust->Release();
-    return trusted;
+    fw::ComPtr<ISuiteFileTrust> trust;
+    if (lib->createObject(kSuiteFileTrustObject, trust.put_void()) != 0 || !trust) return false;
+    return trust->IsFileTrusted(file.c_str()) != FALSE;
 }
 
 bool QuerySuiteOsVersion(OSVERSIONINFOEXW& record) {

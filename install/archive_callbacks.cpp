@@ -66,8 +66,7 @@ void CArchiveExtractCallback::Init(sz::IInArchive* archive, const std::wstring& 
                                    IExtractCallback* progress) {
     errorCount_ = 0;
     refusedItem_ = false;
-    archive->AddRef();
-    archive_ = ComPtr<sz::IInArchive>(archive);
+    archive_ = fw::ComPtr<sz::IInArchive>::Retain(archive);
     outputFolder_ = outputFolder;
     if (outputFolder_.empty() || outputFolder_.back() != L'\\') outputFolder_ += L'\\';
     progress_ = progress;
@@ -177,14 +176,13 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
         ::SetFileAttributesW(outputPath_.c_str(), 0);
         if (!::DeleteFileW(outputPath_.c_str())) return E_ABORT;
     }
-    ComPtr<COutFileStream> stream(new COutFileStream());
+    fw::ComPtr<COutFileStream> stream(new COutFileStream());
     if (!stream->Create(outputPath_.c_str())) {
         fw::LogStep(L"cannot create %ls (error %lu)", outputPath_.c_str(), ::GetLastError());
         writeFailed_ = true;
         return E_ABORT;
     }
-    stream->AddRef();
-    *outStream = stream.get();
+    stream.copy_to(outStream);
     outStream_ = std::move(stream);
     return S_OK;
 }

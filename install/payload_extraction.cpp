@@ -4,7 +4,7 @@
 #include "install/archive_callbacks.h"
 #include "install/archive_library.h"
 #include "install/archive_streams.h"
-#include "install/com_ptr.h"
+#include "framework/com_ptr.h"
 
 namespace install {
 namespace {
@@ -19,7 +19,7 @@ constexpr UINT32 kDecoderMemoryLimit = 32u << 20;
 
 // Best effort: a library without the setting decodes with its own default.
 void LimitDecoderMemory(sz::IInArchive* archive) {
-    ComPtr<sz::ISetProperties> settings;
+    fw::ComPtr<sz::ISetProperties> settings;
     if (archive->QueryInterface(sz::kIidSetProperties, settings.put_void()) != S_OK || !settings) return;
     const wchar_t* names[] = {L"memuse"};
     PROPVARIANT values[1];
@@ -30,7 +30,7 @@ void LimitDecoderMemory(sz::IInArchive* archive) {
 }
 
 // The archive resource opened by the library's 7z handler, or null (the reason logged).
-ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id) {
+fw::ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id) {
     HMODULE library = ArchiveLibrary();
     auto createObject =
         library ? reinterpret_cast<sz::CreateObjectFunc>(::GetProcAddress(library, "CreateObject")) : nullptr;
@@ -38,7 +38,7 @@ ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, 
         fw::LogStep(L"archive library has no CreateObject");
         return {};
     }
-    ComPtr<sz::IInArchive> archive;
+    fw::ComPtr<sz::IInArchive> archive;
     HRESULT hr = createObject(&sz::kClsid7zHandler, &sz::kIidInArchive, archive.put_void());
     if (hr != S_OK || !archive) {
         fw::LogStep(L"archive library offers no 7z handler (0x%08lX)", static_cast<unsigned long>(hr));
@@ -47,12 +47,12 @@ ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, 
 
     LimitDecoderMemory(archive.get());
 
-    ComPtr<CInResStream> stream(new CInResStream());
+    fw::ComPtr<CInResStream> stream(new CInResStream());
     if (!stream->OpenResource(module, type, id)) {
         fw::LogStep(L"archive resource %u cannot be loaded", id);
         return {};
     }
-    ComPtr<CArchiveOpenCallback> openCallback(new CArchiveOpenCallback());
+    fw::ComPtr<CArchiveOpenCallback> openCallback(new CArchiveOpenCallback());
     hr = archive->Open(stream.get(), nullptr, openCallback.get());
     if (hr != S_OK) {
         fw::LogStep(L"archive resource %u does not open (0x%08lX)", id, static_cast<unsigned long>(hr));
@@ -64,7 +64,7 @@ ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, 
 }  // namespace
 
 bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, UINT64& size) {
-    ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
+    fw::ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
     if (!archive) return false;
     UINT32 count = 0;
     archive->GetNumberOfItems(&count);
@@ -85,10 +85,10 @@ namespace {
 // checked against its CRC, nothing written) or into outputFolder; ExtractArchiveResource's codes.
 int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
                        IExtractCallback* progress, bool testMode) {
-    ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
+    fw::ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
     if (!archive) return -1;
 
-    ComPtr<CArchiveExtractCallback> extractCallback(new CArchiveExtractCallback());
+    fw::ComPtr<CArchiveExtractCallback> extractCallback(new CArchiveExtractCallback());
     extractCallback->Init(archive.get(), outputFolder, progress);
     const std::wstring archiveName = std::to_wstring(id);
     if (progress) progress->OnExtractBegin(archiveName.c_str(), outputFolder.c_str());
