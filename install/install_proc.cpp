@@ -28,6 +28,10 @@ namespace {
 
 constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
 
+void FreeStartCommand(wchar_t* buffer) {
+    if (buffer) ::HeapFree(::GetProcessHeap(), 0, buffer);
+}
+
 std::wstring WithoutTrailingSlash(std::wstring folder) {
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     return folder;
@@ -43,7 +47,11 @@ CInstallProc::CInstallProc() {
     if (!workFolder_.empty()) workLock_ = HoldRunLock(workFolder_ + L"run.lock");
 }
 
-CInstallProc::~CInstallProc() { StopThread(INFINITE); }
+CInstallProc::~CInstallProc() {
+    StopThread(INFINITE);
+    // The thread ended with the command still queued: nobody else will free it.
+    FreeStartCommand(postedStart_.exchange(nullptr));
+}
 
 void CInstallProc::SetResult(int code) {
     fw::LogStep(L"worker result %d", code);
@@ -59,10 +67,16 @@ bool CInstallProc::StartInstall(HWND notifyWindow, const wchar_t* suiteFolder) {
         static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, kStartCommandBytes));
     if (!buffer) return false;
     ::lstrcpynW(buffer, suiteFolder, kStartCommandBytes / sizeof(wchar_t));
+    wchar_t* none = nullptr;
+    if (!postedStart_.compare_exchange_strong(none, buffer)) {
+        fw::LogStep(L"start command refused: the previous one is not handled yet");
+        FreeStartCommand(buffer);
+        return false;
+    }
     notifyWindow_ = notifyWindow;
     HWND worker = Window();
     if (!worker || !::PostMessageW(worker, WM_COMMAND, ID_INSTALL_START, reinterpret_cast<LPARAM>(buffer))) {
-        ::HeapFree(::GetProcessHeap(), 0, buffer);
+        FreeStartCommand(postedStart_.exchange(nullptr));
         return false;
     }
     return true;
@@ -79,8 +93,10 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_COMMAND && LOWORD(wParam) == ID_INSTALL_START && lParam) {
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        wchar_t* posted = buffer;
+        postedStart_.compare_exchange_strong(posted, nullptr);  // from here on the buffer is ours
         suiteFolder_ = buffer;
-        ::HeapFree(::GetProcessHeap(), 0, buffer);
+        FreeStartCommand(buffer);
         RunInstall();
         result = 0;
         return true;
