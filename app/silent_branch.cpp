@@ -38,15 +38,13 @@ std::wstring SuiteCopyPath() {
     return path;
 }
 
-bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
-
 }  // namespace
 
 int RunSilentPreChecks() {
     const std::wstring& suite = Config().suiteFolder;
     if (GuardExists(kSuiteSetupGuardName)) return kExitSuiteInstallerRunning;
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return kExitDatabaseNewer;
-    if (!IsSupportedWindows()) return kExitOldWindows;
+    if (!sys::IsSupportedWindows()) return kExitOldWindows;
     if (!config::IsWritableFolder(suite)) return kExitSuiteFolderNotWritable;
     if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return kExitNotLocalDisk;
     const wchar_t root[] = {suite[0], L':', L'\\', 0};

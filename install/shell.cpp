@@ -14,6 +14,7 @@
 #include "install/script_registry_actions.h"
 #include "install/service_control.h"
 #include "install/tray_requests.h"
+#include "system/os_version.h"
 #include "system/window_lookup.h"
 
 namespace install {
@@ -60,15 +61,6 @@ bool TerminateOne(const std::wstring& imageName) {
     bool done = TerminateProcessById(id);
     fw::LogStep(L"terminate %ls (%lu): %ls", imageName.c_str(), id, done ? L"done" : L"failed");
     return done;
-}
-
-bool IsAfterWindows7Versioning() {
-    OSVERSIONINFOW version = {sizeof(version)};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExW(&version)) return false;
-#pragma GCC diagnostic pop
-    return version.dwMajorVersion > 5 && version.dwMinorVersion > 1;
 }
 
 }  // namespace
@@ -174,7 +166,7 @@ void CShell::RunServiceSection() const {
             TerminateOne(imageName);
             WaitWhileProcessRuns(imageName, kTerminatedProcessPolls);
         }
-        if (IsProcessRunning(imageName) || IsAfterWindows7Versioning())
+        if (IsProcessRunning(imageName) || sys::IsMinorAbove1())
             MarkServiceForDeletion(name);
         else
             StopAndDeleteService(name, !isActiveDefense);
