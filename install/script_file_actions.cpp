@@ -9,23 +9,14 @@
 #include "install/item_path.h"
 #include "install/path_macros.h"
 #include "install/script_fields.h"
+#include "install/shell_folder_names.h"
 #include "install/user_registry.h"
 
 namespace install {
 namespace {
 
-struct ScriptFolder {
-    const wchar_t* name;
-    int csidl;
-};
-const ScriptFolder kScriptFolders[] = {
-    {L"desktop", 0}, {L"programs", 2}, {L"personal", 5}, {L"appdata", 26},   {L"favorites", 6},
-    {L"startup", 7}, {L"recent", 8},   {L"sendto", 9},   {L"startmenu", 11}, {L"desktopdirectory", 16},
-    {L"fonts", 20},  {L"cookies", 33}, {L"history", 34}, {L"windows", 36},   {L"mypictures", 39},
-};
-
 int CsidlOfScriptFolder(const std::wstring& name) {
-    for (const ScriptFolder& folder : kScriptFolders)
+    for (const ShellFolderName& folder : kScriptFolderNames)
         if (EqualsNoCase(name, folder.name)) return folder.csidl;
     return -1;
 }
