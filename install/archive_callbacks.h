@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "install/archive_streams.h"
 #include "framework/com_ptr.h"
+#include "install/archive_streams.h"
 #include "install/extract_progress.h"
 #include "install/sevenzip_interfaces.h"
 

@@ -5,6 +5,7 @@
 
 #include "config/folder_checks.h"
 #include "config/installer_config.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
 #include "install/engine_files.h"
@@ -111,10 +112,8 @@ void CInstallProc::OnThreadExit() { UnloadLibrary(); }
 bool CInstallProc::EnsureArchiveLibrary() {
     if (archiveLibraryLoaded_) return true;
     const std::wstring path = SuiteArchiveLibraryPath();
-    if (path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path)) {
-        fw::LogStep(L"archive library %ls missing or not loadable", path.c_str());
-        return false;
-    }
+    FW_RETURN_IF(path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path), false,
+                 L"archive library %ls missing or not loadable", path.c_str());
     archiveLibraryLoaded_ = true;
     return true;
 }
@@ -182,10 +181,8 @@ void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
 
 bool CInstallProc::TakeStagingArea(const StagingArea& area) {
     if (staging_.root == area.root && stagingLock_) return true;
-    if (!CreateComplexDir(area.root)) {
-        fw::LogStep(L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!CreateComplexDir(area.root), false,
+                 L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
     fw::UniqueFile lock = HoldRunLock(area.Lock());
     if (!lock || ::PathFileExistsW(area.Journal().c_str())) {
         // A switch the start could not resolve is not overwritten.
@@ -213,10 +210,12 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
     for (const auto& archive : archives) {
         if (!(payloadFlags & archive.bit)) continue;
         any = true;
-        last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this);
+        HRESULT failure = S_OK;
+        last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this, &failure);
         if (last == kExtractWriteFailed && !unpackFolder_.empty()) {
             // The engine's volume filled up: nothing of the new set stays there.
-            fw::LogStep(L"staging failed: the engine's volume could not take the files");
+            fw::LogStep(L"staging failed: the engine's volume could not take the files (0x%08lX)",
+                        static_cast<unsigned long>(failure));
             DeleteFolderTree(staging_.Incoming(), true);
             SetResult(kWorkerNotPlaced);
         } else if (last != 0) {
@@ -427,9 +426,11 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
     if (suiteFolder_.empty()) suiteFolder_ = config::Config().suiteFolder;
     const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
     if (suiteFolder_.empty() || !EnsureArchiveLibrary() || !CreateComplexDir(folder)) return false;
-    if (ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr) !=
-        0)
-        return false;
+    HRESULT failure = S_OK;
+    FW_RETURN_IF(ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr,
+                                        &failure) != 0,
+                 false, L"installer package not unpacked into %ls (0x%08lX)", folder.c_str(),
+                 static_cast<unsigned long>(failure));
     path = folder;
     return true;
 }
