@@ -5,6 +5,7 @@
 #include "config/maker_signature.h"
 #include "config/suite_info.h"
 #include "framework/com_ptr.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 
@@ -48,17 +49,13 @@ std::wstring LibraryPath() {
 HMODULE LoadCheckedLibrary(const std::wstring& path) {
     fw::UniqueFile pinned(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!pinned) {
-        fw::LogStep(L"suite library %ls cannot be opened (error %lu)", path.c_str(), ::GetLastError());
-        return nullptr;
-    }
+    FW_RETURN_IF(!pinned, nullptr,
+                 L"suite library %ls cannot be opened (error %lu)", path.c_str(), ::GetLastError());
     const bool trustedProcess = g_trustQuery && g_trustQuery(::GetCurrentProcessId());
     if (!trustedProcess) {
         const SignatureVerdict verdict = VerifyMakerSignature(path, MakerPinsOfProgram(), pinned.get());
-        if (verdict != SignatureVerdict::kTrusted) {
-            fw::LogStep(L"suite library %ls refused: %ls", path.c_str(), VerdictName(verdict));
-            return nullptr;
-        }
+        FW_RETURN_IF(verdict != SignatureVerdict::kTrusted, nullptr,
+                     L"suite library %ls refused: %ls", path.c_str(), VerdictName(verdict));
     }
     HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) fw::LogStep(L"suite library %ls does not load (error %lu)", path.c_str(), ::GetLastError());

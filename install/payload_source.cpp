@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "config/suite_library.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/worker_codes.h"
 
@@ -25,15 +26,11 @@ HMODULE LoadResourceModule(const std::wstring& path) {
 int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module) {
     lock = fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path)) {
-        fw::LogStep(L"payload source %ls fails the signature check", path.c_str());
-        return kWorkerBadSignature;
-    }
+    FW_RETURN_IF(!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path), kWorkerBadSignature,
+                 L"payload source %ls fails the signature check", path.c_str());
     module.reset(LoadResourceModule(path));
-    if (!module) {
-        fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());
-        return kWorkerSourceNotLoadable;
-    }
+    FW_RETURN_IF(!module, kWorkerSourceNotLoadable,
+                 L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());
     return kWorkerOk;
 }
 

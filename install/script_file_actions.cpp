@@ -4,6 +4,7 @@
 
 #include <shlwapi.h>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/item_path.h"
@@ -78,10 +79,8 @@ void RunFileEntry(const std::vector<std::wstring>& fields) {
     // One slip in a release's script must not reach beyond the folder it names: the same rule
     // as for archive item paths.
     const std::wstring relative = NormalizeItemPath(fields[2]);
-    if (!IsContainedItemPath(relative)) {
-        fw::LogStep(L"script %ls \"%ls\" leaves its folder: skipped", fields[0].c_str(), fields[2].c_str());
-        return;
-    }
+    FW_RETURN_IF(!IsContainedItemPath(relative), ,
+                 L"script %ls \"%ls\" leaves its folder: skipped", fields[0].c_str(), fields[2].c_str());
     for (const std::wstring& folder : ResolveFolders(fields[1])) {
         wchar_t joined[MAX_PATH];
         if (!::PathCombineW(joined, folder.c_str(), relative.c_str())) continue;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "framework/com_ptr.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "report/launch_hooks.h"
@@ -31,10 +32,8 @@ std::wstring AskSuiteLanguageFolder(const std::wstring& suiteFolder) {
     if (suiteFolder.empty()) return {};
     std::wstring library = Combine(suiteFolder, L"i18n.dll");
     if (library.empty() || !IsFile(library)) return {};
-    if (!IsTrustedSuiteFile(library)) {
-        fw::LogStep(L"url settings: %ls refused by the trust check", library.c_str());
-        return {};
-    }
+    FW_RETURN_IF(!IsTrustedSuiteFile(library), {},
+                 L"url settings: %ls refused by the trust check", library.c_str());
     // Altered search path: the library's own dependencies come from the suite folder.
     fw::UniqueModule module(::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module) return {};

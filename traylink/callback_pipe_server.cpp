@@ -6,6 +6,7 @@
 #include <thrift/transport/TTransportException.h>
 #include <thrift/windows/Sync.h>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 
 namespace traylink {
@@ -76,10 +77,8 @@ void CCallbackPipeServer::SetListening(HANDLE pipe) {
 bool CCallbackPipeServer::Claim() {
     if (listening_) return true;
     fw::UniqueFile first(CreateInstance(FILE_FLAG_FIRST_PIPE_INSTANCE));
-    if (!first) {
-        fw::LogStep(L"callback pipe %ls cannot be created (error %lu)", name_.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!first, false,
+                 L"callback pipe %ls cannot be created (error %lu)", name_.c_str(), ::GetLastError());
     // Where the first-instance flag is not honoured, an instance of someone else's shows up
     // in the count.
     DWORD instances = 0;
