@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdarg>
-#include <cstring>
 #include <cwchar>
 
 #include "framework/unique_handle.h"
@@ -26,13 +25,13 @@ void LogStepAt(const char* file, int line, const wchar_t* format, ...) {
     const DWORD error = ::GetLastError();
     const ScopeExit restore([error] { ::SetLastError(error); });
     if (!IsRunLogOpen()) return;
-    wchar_t message[2048];
+    wchar_t where[MAX_PATH + 16];
+    _snwprintf(where, ARRAYSIZE(where) - 1, L"%hs(%d): ", FileName(file), line);
+    where[ARRAYSIZE(where) - 1] = L'\0';
     va_list args;
     va_start(args, format);
-    _vsnwprintf(message, ARRAYSIZE(message) - 1, format, args);
+    LogStepV(where, format, args);
     va_end(args);
-    message[ARRAYSIZE(message) - 1] = L'\0';
-    LogStep(L"%hs(%d): %ls", FileName(file), line, message);
 }
 
 }  // namespace fw
