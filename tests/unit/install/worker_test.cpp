@@ -175,6 +175,16 @@ private:
     const Gate& gate_;
 };
 
+// Starts worker's thread and has it enter its WM_APP handler, held there by gate; the thread's
+// handle, or null when it did not get that far.
+fw::UniqueHandleNull HoldOnWmApp(install::CInstallProc& worker, const Gate& gate) {
+    if (!worker.StartThread()) return {};
+    for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
+    fw::UniqueHandleNull thread(::OpenThread(SYNCHRONIZE, FALSE, worker.ThreadId()));
+    if (!thread || !::PostMessageW(worker.Window(), WM_APP, 0, 0) || !gate.Entered(30000)) return {};
+    return thread;
+}
+
 // Whether a block in use on the process heap begins with text (and its terminator).
 bool LiveHeapBlockBeginsWith(const wchar_t* text) {
     const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
@@ -395,12 +405,8 @@ TEST_F(WorkerTest, AStartCommandLeftInTheQueueIsFreed) {
     Gate gate;
     {
         WorkerHeldOnWmApp worker(gate);
-        ASSERT_TRUE(worker.StartThread());
-        for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
-        fw::UniqueHandleNull thread(::OpenThread(SYNCHRONIZE, FALSE, worker.ThreadId()));
+        fw::UniqueHandleNull thread = HoldOnWmApp(worker, gate);
         ASSERT_TRUE(thread);
-        ASSERT_TRUE(::PostMessageW(worker.Window(), WM_APP, 0, 0));
-        ASSERT_TRUE(gate.Entered(30000));
         ASSERT_TRUE(::PostThreadMessageW(worker.ThreadId(), WM_QUIT, 0, 0));
         ASSERT_TRUE(worker.StartInstall(nullptr, kFolder));  // behind the quit
         EXPECT_TRUE(LiveHeapBlockBeginsWith(kFolder)) << "the posted buffer, before the thread ends";
@@ -421,12 +427,8 @@ TEST_F(WorkerTest, AStopThatTimesOutLeavesTheLibraryAndTheWorkFolderToTheThread)
     Gate gate;
     HeldWorker worker(module.get(), gate);
     ASSERT_TRUE(::CreateDirectoryW(worker.ExtractionFolder().c_str(), nullptr));
-    ASSERT_TRUE(worker.StartThread());
-    for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
-    fw::UniqueHandleNull thread(::OpenThread(SYNCHRONIZE, FALSE, worker.ThreadId()));
+    fw::UniqueHandleNull thread = HoldOnWmApp(worker, gate);
     ASSERT_TRUE(thread);
-    ASSERT_TRUE(::PostMessageW(worker.Window(), WM_APP, 0, 0));
-    ASSERT_TRUE(gate.Entered(30000));
 
     EXPECT_FALSE(install::StopWorker(worker, 300));
     EXPECT_NE(install::ArchiveLibrary(), nullptr);
