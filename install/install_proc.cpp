@@ -427,9 +427,9 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
     const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
     if (suiteFolder_.empty() || !EnsureArchiveLibrary() || !CreateComplexDir(folder)) return false;
     HRESULT failure = S_OK;
-    FW_RETURN_IF(ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr,
-                                        &failure) != 0,
-                 false, L"installer package not unpacked into %ls (0x%08lX)", folder.c_str(),
+    const int unpacked =
+        ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr, &failure);
+    FW_RETURN_IF(unpacked != 0, false, L"installer package not unpacked into %ls (0x%08lX)", folder.c_str(),
                  static_cast<unsigned long>(failure));
     path = folder;
     return true;

@@ -1,11 +1,11 @@
 #include "install/payload_extraction.h"
 
+#include "framework/com_ptr.h"
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive_callbacks.h"
 #include "install/archive_library.h"
 #include "install/archive_streams.h"
-#include "framework/com_ptr.h"
 
 namespace install {
 namespace {
