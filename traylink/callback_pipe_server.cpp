@@ -8,6 +8,7 @@
 
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
+#include "framework/unique_handle.h"
 
 namespace traylink {
 
@@ -49,9 +50,9 @@ CCallbackPipeServer::CCallbackPipeServer(std::wstring name, std::function<void(H
     const std::wstring text = CallbackPipeSecurity();
     if (!text.empty() && ::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
                                                                                 &descriptor, &bytes)) {
+        const fw::UniqueLocal owner(descriptor);
         const BYTE* start = static_cast<const BYTE*>(descriptor);
         security_.assign(start, start + bytes);
-        ::LocalFree(descriptor);
     }
 }
 
