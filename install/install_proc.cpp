@@ -8,6 +8,7 @@
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
+#include "install/carried_archives.h"
 #include "install/engine_files.h"
 #include "install/fault_points.h"
 #include "install/folder_tree.h"
@@ -158,11 +159,10 @@ void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
     const StagingArea area = suite.empty() ? StagingArea() : StagingAreaFor(EngineRootOf(suite));
     UINT64 bytes = 0;
     bool sized = true;
-    for (const UINT id : {IDR_BD_ARCHIVE, IDR_AVIRA_ARCHIVE}) {
-        const uint32_t bit = id == IDR_BD_ARCHIVE ? config::kPayloadFirstEngine : config::kPayloadSecondEngine;
+    for (const CarriedArchive& archive : kCarriedArchives) {
         UINT64 size = 0;
-        if (!(payloadFlags & bit)) continue;
-        if (ArchiveResourceUnpackedSize(module, L"FILE", id, size))
+        if (!(payloadFlags & archive.bit)) continue;
+        if (ArchiveResourceUnpackedSize(module, L"FILE", archive.id, size))
             bytes += size;
         else
             sized = false;
@@ -202,12 +202,7 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
     const std::wstring outputFolder = ExtractionFolder();
     int last = -1;
     bool any = false;
-    const struct {
-        uint32_t bit;
-        UINT id;
-    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE},
-                    {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
-    for (const auto& archive : archives) {
+    for (const CarriedArchive& archive : kCarriedArchives) {
         if (!(payloadFlags & archive.bit)) continue;
         any = true;
         HRESULT failure = S_OK;
