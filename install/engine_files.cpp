@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <vector>
 
 #include "config/installer_config.h"
@@ -12,6 +10,7 @@
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/folder_tree.h"
+#include "install/lower_case.h"
 
 namespace install {
 namespace {
@@ -20,12 +19,6 @@ bool g_mainProgramReplaced = false;
 std::vector<std::wstring> g_deferredTargets;
 
 constexpr wchar_t kEngineSwitchesKey[] = L"software\\TarvoHalvex\\DeepScan";
-
-std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return text;
-}
 
 bool Contains(const std::wstring& lowerPath, const wchar_t* lowerName) {
     return lowerPath.find(lowerName) != std::wstring::npos;

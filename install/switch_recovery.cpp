@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <set>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/folder_tree.h"
+#include "install/lower_case.h"
 #include "install/set_switch.h"
 #include "install/setup_marker.h"
 #include "install/staging_area.h"
@@ -21,12 +20,6 @@ namespace install {
 namespace {
 
 constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-
-std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return text;
-}
 
 // The files that renames registered for the next restart still need (their sources), lower case.
 std::set<std::wstring> PendingRestartSources() {

@@ -5,10 +5,10 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "install/lower_case.h"
 #include "install/shell_folder_names.h"
 #include "system/os_version.h"
 
@@ -43,11 +43,6 @@ const ShellFolderName kShellFolderNames[] = {
     {L"common appdata", CSIDL_COMMON_APPDATA},
     {L"cookies", CSIDL_COOKIES},
 };
-
-std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text;
-}
 
 int CsidlOfShellFolder(const std::wstring& lowerName) {
     for (const ShellFolderName& entry : kShellFolderNames)
