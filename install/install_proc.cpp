@@ -28,8 +28,6 @@
 namespace install {
 namespace {
 
-constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
-
 void FreeStartCommand(wchar_t* buffer) {
     if (buffer) ::HeapFree(::GetProcessHeap(), 0, buffer);
 }
@@ -355,7 +353,7 @@ void CInstallProc::WaitForActiveDefense() {
     PostProgress(notifyWindow_, progress);
     ::Sleep(1000);
     while (progress < 100) {
-        if (IsProcessRunning(kActiveDefenseProcess)) {
+        if (IsProcessRunning(kActiveDefenseImage)) {
             fw::LogStep(L"active defense is back");
             return;
         }

@@ -13,6 +13,7 @@
 #include "install/script_file_actions.h"
 #include "install/script_registry_actions.h"
 #include "install/service_control.h"
+#include "install/suite_services.h"
 #include "install/tray_requests.h"
 #include "system/os_version.h"
 #include "system/window_lookup.h"
@@ -24,7 +25,6 @@ constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 constexpr wchar_t kSuiteWindowClass[] = L"QTarvoInternationSafeClass";
 constexpr wchar_t kMonitorWindowClass[] = L"QTarvoSafeMonClass";
 constexpr UINT kMonitorIconId = 5769;
-constexpr wchar_t kActiveDefenseService[] = L"DiDaviruRoruvor";
 constexpr int kActiveDefenseStopPolls = 11;
 // A terminated process that is still listed after this many one-second polls is left alone.
 constexpr int kTerminatedProcessPolls = 10;
