@@ -7,6 +7,7 @@
 #include "framework/unique_handle.h"
 #include "report/report.h"
 #include "system/launch.h"
+#include "system/os_version.h"
 
 namespace app {
 namespace {
@@ -30,14 +31,9 @@ void ShowFailure(const std::wstring& title, const std::wstring& failureText) {
 
 TokenFacts QueryTokenFacts() {
     TokenFacts facts;
-    OSVERSIONINFOW version = {sizeof(version)};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (::GetVersionExW(&version)) {
-#pragma GCC diagnostic pop
-        facts.majorVersion = version.dwMajorVersion;
-        facts.minorVersion = version.dwMinorVersion;
-    }
+    const sys::OsVersion version = sys::ReportedOsVersion();
+    facts.majorVersion = version.major;
+    facts.minorVersion = version.minor;
     facts.isUserAnAdmin = ::IsUserAnAdmin() != FALSE;
     fw::UniqueHandleNull token;
     if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) {

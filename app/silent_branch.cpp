@@ -38,15 +38,13 @@ std::wstring SuiteCopyPath() {
     return path;
 }
 
-bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
-
 }  // namespace
 
 int RunSilentPreChecks() {
     const std::wstring& suite = Config().suiteFolder;
     if (GuardExists(kSuiteSetupGuardName)) return config::kResultSuiteInstallerRunning;
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return config::kResultDatabaseNewer;
-    if (!IsSupportedWindows()) return config::kResultOldWindows;
+    if (!sys::IsSupportedWindows()) return config::kResultOldWindows;
     if (!config::IsWritableFolder(suite)) return config::kResultSuiteFolderNotWritable;
     if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return config::kResultNotLocalDisk;
     const wchar_t root[] = {suite[0], L':', L'\\', 0};

@@ -4,6 +4,8 @@
 
 #include "config/maker_signature.h"
 #include "config/suite_info.h"
+#include "framework/com_ptr.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 
@@ -47,17 +49,13 @@ std::wstring LibraryPath() {
 HMODULE LoadCheckedLibrary(const std::wstring& path) {
     fw::UniqueFile pinned(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!pinned) {
-        fw::LogStep(L"suite library %ls cannot be opened (error %lu)", path.c_str(), ::GetLastError());
-        return nullptr;
-    }
+    FW_RETURN_IF(!pinned, nullptr,
+                 L"suite library %ls cannot be opened (error %lu)", path.c_str(), ::GetLastError());
     const bool trustedProcess = g_trustQuery && g_trustQuery(::GetCurrentProcessId());
     if (!trustedProcess) {
         const SignatureVerdict verdict = VerifyMakerSignature(path, MakerPinsOfProgram(), pinned.get());
-        if (verdict != SignatureVerdict::kTrusted) {
-            fw::LogStep(L"suite library %ls refused: %ls", path.c_str(), VerdictName(verdict));
-            return nullptr;
-        }
+        FW_RETURN_IF(verdict != SignatureVerdict::kTrusted, nullptr,
+                     L"suite library %ls refused: %ls", path.c_str(), VerdictName(verdict));
     }
     HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) fw::LogStep(L"suite library %ls does not load (error %lu)", path.c_str(), ::GetLastError());
@@ -67,30 +65,28 @@ HMODULE LoadCheckedLibrary(const std::wstring& path) {
 void LoadOnce(SuiteLibrary& lib) {
     // A module of that name that is already loaded is used with a reference of our own, so
     // that the failure paths below free only what was taken here.
-    HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(0, kSuiteLibraryName, &module)) {
+    fw::UniqueModule module;
+    if (!::GetModuleHandleExW(0, kSuiteLibraryName, module.put())) {
         const std::wstring path = LibraryPath();
         if (path.empty()) return;
-        module = LoadCheckedLibrary(path);
+        module.reset(LoadCheckedLibrary(path));
         if (!module) return;
     }
-    auto initLibs = reinterpret_cast<InitLibsFn>(::GetProcAddress(module, "InitLibs"));
-    auto createObject = reinterpret_cast<CreateObjectFn>(::GetProcAddress(module, "CreateObject"));
+    auto initLibs = reinterpret_cast<InitLibsFn>(::GetProcAddress(module.get(), "InitLibs"));
+    auto createObject = reinterpret_cast<CreateObjectFn>(::GetProcAddress(module.get(), "CreateObject"));
     if (initLibs) {
         lib.table.capacity = kSuiteTableCapacity;
         if (initLibs(&lib.table) != 0) {
             fw::LogStep(L"suite library refused InitLibs");
             lib.table = {};
-            ::FreeLibrary(module);
             return;
         }
         lib.haveTable = true;
     } else if (!createObject) {
         fw::LogStep(L"suite library has neither InitLibs nor CreateObject");
-        ::FreeLibrary(module);
         return;
     }
-    lib.module = module;
+    lib.module = module.release();  // kept for the life of the process
     lib.createObject = createObject;
     lib.available = true;
 }
@@ -128,12 +124,9 @@ bool CheckSuiteSignature(const std::wstring& file) {
         return check(file.c_str(), &detail) != FALSE;
     }
     if (!lib->createObject) return false;
-    void* object = nullptr;
-    if (lib->createObject(kSuiteFileTrustObject, &object) != 0 || !object) return false;
-    auto* trust = static_cast<ISuiteFileTrust*>(object);
-    const bool trusted = trust->IsFileTrusted(file.c_str()) != FALSE;
-    trust->Release();
-    return trusted;
+    fw::ComPtr<ISuiteFileTrust> trust;
+    if (lib->createObject(kSuiteFileTrustObject, trust.put_void()) != 0 || !trust) return false;
+    return trust->IsFileTrusted(file.c_str()) != FALSE;
 }
 
 bool QuerySuiteOsVersion(OSVERSIONINFOEXW& record) {

@@ -3,17 +3,17 @@
 #include <cwchar>
 #include <vector>
 
+#include "framework/unique_handle.h"
+
 namespace fw {
 namespace {
 
 // The size of path's version resource as the module stores it; 0 when there is none.
 DWORD VersionResourceBytes(const std::wstring& path) {
-    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const UniqueModule module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!module) return 0;
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
-    const DWORD bytes = info ? ::SizeofResource(module, info) : 0;
-    ::FreeLibrary(module);
-    return bytes;
+    HRSRC info = ::FindResourceW(module.get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    return info ? ::SizeofResource(module.get(), info) : 0;
 }
 
 bool ReadVersionData(const std::wstring& path, std::vector<BYTE>& data) {

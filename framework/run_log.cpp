@@ -53,14 +53,18 @@ bool IsRunLogOpen() {
 }
 
 void LogStep(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogStepV(nullptr, format, args);
+    va_end(args);
+}
+
+void LogStepV(const wchar_t* prefix, const wchar_t* format, va_list args) {
     RunLog& log = Log();
     if (!IsRunLogOpen()) return;
 
     wchar_t message[2048];
-    va_list args;
-    va_start(args, format);
     _vsnwprintf(message, ARRAYSIZE(message) - 1, format, args);
-    va_end(args);
     message[ARRAYSIZE(message) - 1] = L'\0';
 
     SYSTEMTIME now;
@@ -68,7 +72,7 @@ void LogStep(const wchar_t* format, ...) {
     wchar_t stamp[64];
     _snwprintf(stamp, ARRAYSIZE(stamp), L"%02u:%02u:%02u.%03u [%lu] ", now.wHour, now.wMinute, now.wSecond,
                now.wMilliseconds, ::GetCurrentThreadId());
-    std::string line = ToUtf8(std::wstring(stamp) + message) + "\r\n";
+    std::string line = ToUtf8(std::wstring(stamp) + (prefix ? prefix : L"") + message) + "\r\n";
 
     ::EnterCriticalSection(&log.lock);
     if (log.file) {

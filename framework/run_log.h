@@ -2,6 +2,7 @@
 // The opt-in step log ("/log:PATH"). Without Open nothing is written anywhere. Each line is
 // UTF-8, time-stamped and flushed at once, so a killed run still leaves a readable log.
 // Any thread may log; lines are never interleaved.
+#include <cstdarg>
 #include <string>
 
 namespace fw {
@@ -13,5 +14,7 @@ bool IsRunLogOpen();
 
 // printf-style wide format; the line break is added.
 void LogStep(const wchar_t* format, ...);
+// The same with the arguments in a va_list; prefix (plain text, may be null) goes before them.
+void LogStepV(const wchar_t* prefix, const wchar_t* format, va_list args);
 
 }  // namespace fw

@@ -78,6 +78,24 @@ using UniqueWindow = UniqueHandle<HandlePolicy<HWND, DestroyWindowCall>>;
 using UniqueIcon = UniqueHandle<HandlePolicy<HICON, DestroyIconCall>>;
 using UniqueLocal = UniqueHandle<HandlePolicy<HLOCAL, LocalFreeCall>>;
 
+// A window's DC from GetDC (the screen's for a null window), released at scope exit.
+class ScopedWindowDc {
+public:
+    explicit ScopedWindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    ~ScopedWindowDc() {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
+    ScopedWindowDc(const ScopedWindowDc&) = delete;
+    ScopedWindowDc& operator=(const ScopedWindowDc&) = delete;
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
 // Selects an object into a DC for the lifetime of the scope.
 class ScopedSelect {
 public:

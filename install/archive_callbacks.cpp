@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "framework/utf8.h"
@@ -66,8 +67,7 @@ void CArchiveExtractCallback::Init(sz::IInArchive* archive, const std::wstring& 
                                    IExtractCallback* progress) {
     errorCount_ = 0;
     refusedItem_ = false;
-    archive->AddRef();
-    archive_ = ComPtr<sz::IInArchive>(archive);
+    archive_ = fw::ComPtr<sz::IInArchive>::Retain(archive);
     outputFolder_ = outputFolder;
     if (outputFolder_.empty() || outputFolder_.back() != L'\\') outputFolder_ += L'\\';
     progress_ = progress;
@@ -175,16 +175,18 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
     fw::UniqueFind existing(::FindFirstFileW(outputPath_.c_str(), &found));
     if (existing) {
         ::SetFileAttributesW(outputPath_.c_str(), 0);
-        if (!::DeleteFileW(outputPath_.c_str())) return E_ABORT;
+        // The system's error ends the extraction: Extract hands it on to our caller.
+        FW_RETURN_IF(!::DeleteFileW(outputPath_.c_str()), LastErrorResult(), L"cannot replace %ls (error %lu)",
+                     outputPath_.c_str(), ::GetLastError());
     }
-    ComPtr<COutFileStream> stream(new COutFileStream());
+    fw::ComPtr<COutFileStream> stream(new COutFileStream());
     if (!stream->Create(outputPath_.c_str())) {
+        const HRESULT created = LastErrorResult();
         fw::LogStep(L"cannot create %ls (error %lu)", outputPath_.c_str(), ::GetLastError());
         writeFailed_ = true;
-        return E_ABORT;
+        return created;
     }
-    stream->AddRef();
-    *outStream = stream.get();
+    stream.copy_to(outStream);
     outStream_ = std::move(stream);
     return S_OK;
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "framework/com_ptr.h"
 #include "install/archive_streams.h"
-#include "install/com_ptr.h"
 #include "install/extract_progress.h"
 #include "install/sevenzip_interfaces.h"
 
@@ -25,8 +25,8 @@ public:
 
 private:
     virtual ~CArchiveOpenCallback() = default;
-    friend class CRefCount;
-    CRefCount refs_;
+    friend class fw::CRefCount;
+    fw::CRefCount refs_;
 };
 
 // Writes every item below the output folder. Items whose path would leave that folder are
@@ -77,16 +77,16 @@ private:
     HRESULT ReadOptionalProperty(UINT32 index, PROPID id, VARTYPE type, PROPVARIANT& value, bool& defined);
     HRESULT ReadItemInfo(UINT32 index);
 
-    friend class CRefCount;
-    CRefCount refs_;
-    ComPtr<sz::IInArchive> archive_;
+    friend class fw::CRefCount;
+    fw::CRefCount refs_;
+    fw::ComPtr<sz::IInArchive> archive_;
     std::wstring outputFolder_;  // always ends with "\"
     std::wstring itemPath_;
     bool writeFailed_ = false;
     std::wstring outputPath_;
     bool extractMode_ = false;
     ItemInfo item_;
-    ComPtr<COutFileStream> outStream_;
+    fw::ComPtr<COutFileStream> outStream_;
     UINT64 errorCount_ = 0;
     bool refusedItem_ = false;
     IExtractCallback* progress_ = nullptr;

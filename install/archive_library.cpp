@@ -3,25 +3,29 @@
 #include <shlwapi.h>
 
 #include "config/installer_config.h"
+#include "framework/unique_handle.h"
 
 namespace install {
 namespace {
 
-HMODULE g_archiveLibrary = nullptr;
+// Never destroyed: a worker thread that outlived its stop may still be inside the library
+// while the process exits, so only UnloadArchiveLibrary frees it.
+fw::UniqueModule& Library() {
+    static fw::UniqueModule* library = new fw::UniqueModule();
+    return *library;
+}
 
 }  // namespace
 
 bool LoadArchiveLibrary(const std::wstring& path) {
-    if (g_archiveLibrary) return true;
-    g_archiveLibrary = ::LoadLibraryW(path.c_str());
-    return g_archiveLibrary != nullptr;
+    fw::UniqueModule& library = Library();
+    if (!library) library.reset(::LoadLibraryW(path.c_str()));
+    return static_cast<bool>(library);
 }
 
-void UnloadArchiveLibrary() {
-    if (g_archiveLibrary && ::FreeLibrary(g_archiveLibrary)) g_archiveLibrary = nullptr;
-}
+void UnloadArchiveLibrary() { Library().reset(); }
 
-HMODULE ArchiveLibrary() { return g_archiveLibrary; }
+HMODULE ArchiveLibrary() { return Library().get(); }
 
 std::wstring SuiteArchiveLibraryPath() {
     wchar_t joined[MAX_PATH] = {};

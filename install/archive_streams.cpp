@@ -105,21 +105,20 @@ COutFileStream::~COutFileStream() { Close(); }
 
 bool COutFileStream::Create(const wchar_t* path) {
     Close();
-    file_ = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    file_.reset(::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
     written_ = 0;
-    return file_ != INVALID_HANDLE_VALUE;
+    return static_cast<bool>(file_);
 }
 
 bool COutFileStream::SetTime(const FILETIME& time) {
-    return file_ != INVALID_HANDLE_VALUE && ::SetFileTime(file_, &time, nullptr, &time);
+    return file_ && ::SetFileTime(file_.get(), &time, nullptr, &time);
 }
 
 HRESULT COutFileStream::Close() {
-    if (file_ == INVALID_HANDLE_VALUE) return S_OK;
-    HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(file) ? S_OK : LastErrorResult();
+    // Closed by hand: a close that fails (a delayed write) is this stream's last error.
+    if (!file_) return S_OK;
+    return ::CloseHandle(file_.release()) ? S_OK : LastErrorResult();
 }
 
 HRESULT COutFileStream::QueryInterface(REFIID iid, void** out) {
@@ -142,7 +141,7 @@ HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processedSi
     }
     DWORD done = 0;
     const DWORD chunk = size < kMaxWriteChunk ? size : kMaxWriteChunk;
-    const BOOL ok = ::WriteFile(file_, data, chunk, &done, nullptr);
+    const BOOL ok = ::WriteFile(file_.get(), data, chunk, &done, nullptr);
     written_ += done;
     if (processedSize) *processedSize = done;
     if (!ok) writeFailed_ = true;
@@ -155,7 +154,7 @@ HRESULT COutFileStream::Seek(INT64 offset, UINT32 seekOrigin, UINT64* newPositio
     distance.QuadPart = offset;
     LARGE_INTEGER moved = {};
     // STREAM_SEEK_SET/CUR/END have the values of FILE_BEGIN/CURRENT/END.
-    if (!::SetFilePointerEx(file_, distance, &moved, seekOrigin)) return LastErrorResult();
+    if (!::SetFilePointerEx(file_.get(), distance, &moved, seekOrigin)) return LastErrorResult();
     if (newPosition) *newPosition = static_cast<UINT64>(moved.QuadPart);
     return S_OK;
 }
@@ -163,10 +162,10 @@ HRESULT COutFileStream::Seek(INT64 offset, UINT32 seekOrigin, UINT64* newPositio
 HRESULT COutFileStream::SetSize(UINT64 newSize) {
     LARGE_INTEGER zero = {}, current = {}, target;
     target.QuadPart = static_cast<LONGLONG>(newSize);
-    if (!::SetFilePointerEx(file_, zero, &current, FILE_CURRENT)) return E_FAIL;
-    if (!::SetFilePointerEx(file_, target, nullptr, FILE_BEGIN)) return E_FAIL;
-    const bool truncated = ::SetEndOfFile(file_) != FALSE;
-    const bool restored = ::SetFilePointerEx(file_, current, nullptr, FILE_BEGIN) != FALSE;
+    if (!::SetFilePointerEx(file_.get(), zero, &current, FILE_CURRENT)) return E_FAIL;
+    if (!::SetFilePointerEx(file_.get(), target, nullptr, FILE_BEGIN)) return E_FAIL;
+    const bool truncated = ::SetEndOfFile(file_.get()) != FALSE;
+    const bool restored = ::SetFilePointerEx(file_.get(), current, nullptr, FILE_BEGIN) != FALSE;
     return truncated && restored ? S_OK : E_FAIL;
 }
 

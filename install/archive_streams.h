@@ -3,7 +3,8 @@
 // resource, and the output files it writes.
 #include <windows.h>
 
-#include "install/com_ptr.h"
+#include "framework/com_ptr.h"
+#include "framework/unique_handle.h"
 #include "install/sevenzip_interfaces.h"
 
 namespace install {
@@ -31,8 +32,8 @@ public:
 private:
     virtual ~CInResStream() = default;
 
-    friend class CRefCount;
-    CRefCount refs_;
+    friend class fw::CRefCount;
+    fw::CRefCount refs_;
     UINT64 position_ = 0;
     UINT64 size_ = 0;
     const BYTE* data_ = nullptr;
@@ -65,9 +66,9 @@ public:
 private:
     virtual ~COutFileStream();
 
-    friend class CRefCount;
-    CRefCount refs_;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    friend class fw::CRefCount;
+    fw::CRefCount refs_;
+    fw::UniqueFile file_;
     UINT64 written_ = 0;
     bool writeFailed_ = false;
 };

@@ -3,14 +3,14 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <vector>
 
 #include "config/installer_config.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/folder_tree.h"
+#include "install/lower_case.h"
 
 namespace install {
 namespace {
@@ -19,12 +19,6 @@ bool g_mainProgramReplaced = false;
 std::vector<std::wstring> g_deferredTargets;
 
 constexpr wchar_t kEngineSwitchesKey[] = L"software\\TarvoHalvex\\DeepScan";
-
-std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return text;
-}
 
 bool Contains(const std::wstring& lowerPath, const wchar_t* lowerName) {
     return lowerPath.find(lowerName) != std::wstring::npos;
@@ -110,13 +104,12 @@ void NoteReplacementAtRestart(const std::wstring& target) {
 
 std::wstring FreshTempNameIn(const std::wstring& folder) { return FreshTempName(folder, false); }
 
-bool SetEngineSwitches(uint32_t payloadFlags) {
+void SetEngineSwitches(uint32_t payloadFlags) {
     fw::UniqueHkey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEngineSwitchesKey, 0, nullptr, 0,
-                          KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-        fw::LogStep(L"engine switches: key cannot be opened (best effort, left alone)");
-        return true;
-    }
+    const LONG opened = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEngineSwitchesKey, 0, nullptr, 0,
+                                          KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.put(), nullptr);
+    FW_RETURN_IF(opened != ERROR_SUCCESS, ,
+                 L"engine switches: key cannot be opened (error %ld; best effort, left alone)", opened);
     const struct {
         uint32_t bit;
         const wchar_t* name;
@@ -135,11 +128,13 @@ bool SetEngineSwitches(uint32_t payloadFlags) {
             continue;
         }
         if (found && value >= 3 && value <= 5) wanted = 1;
-        ::RegSetValueExW(key.get(), engine.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&wanted),
-                         sizeof(wanted));
+        const LONG written = ::RegSetValueExW(key.get(), engine.name, 0, REG_DWORD,
+                                              reinterpret_cast<const BYTE*>(&wanted), sizeof(wanted));
+        if (FW_LOG_IF(written != ERROR_SUCCESS, L"engine switch %ls not set to %lu (error %ld)", engine.name, wanted,
+                      written))
+            continue;
         fw::LogStep(L"engine switch %ls set to %lu", engine.name, wanted);
     }
-    return true;
 }
 
 }  // namespace install

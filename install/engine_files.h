@@ -42,7 +42,8 @@ const std::vector<std::wstring>& DeferredReplacements();
 
 // Writes "EnableBD" (payload bit 0) and "EnableAvira" (bit 1) under HKLM
 // "software\TarvoHalvex\DeepScan": 1 stays 1, 2 stays 2, 3 to 5 become 1, anything else
-// (or nothing) becomes 2. Always true; a key that cannot be opened is left alone.
-bool SetEngineSwitches(uint32_t payloadFlags);
+// (or nothing) becomes 2. Best effort: a key that cannot be opened is left alone, a value that
+// cannot be written keeps what it had; either is logged, and the installation goes on.
+void SetEngineSwitches(uint32_t payloadFlags);
 
 }  // namespace install

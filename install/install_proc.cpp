@@ -6,8 +6,10 @@
 #include "config/folder_checks.h"
 #include "config/installer_config.h"
 #include "config/result_codes.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive_library.h"
+#include "install/carried_archives.h"
 #include "install/engine_files.h"
 #include "install/fault_points.h"
 #include "install/folder_tree.h"
@@ -26,7 +28,9 @@
 namespace install {
 namespace {
 
-constexpr wchar_t kActiveDefenseProcess[] = L"DiDaviruRoruvor.exe";
+void FreeStartCommand(wchar_t* buffer) {
+    if (buffer) ::HeapFree(::GetProcessHeap(), 0, buffer);
+}
 
 std::wstring WithoutTrailingSlash(std::wstring folder) {
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
@@ -43,7 +47,11 @@ CInstallProc::CInstallProc() {
     if (!workFolder_.empty()) workLock_ = HoldRunLock(workFolder_ + L"run.lock");
 }
 
-CInstallProc::~CInstallProc() { StopThread(INFINITE); }
+CInstallProc::~CInstallProc() {
+    StopThread(INFINITE);
+    // The thread ended with the command still queued: nobody else will free it.
+    FreeStartCommand(postedStart_.exchange(nullptr));
+}
 
 void CInstallProc::SetResult(int code) {
     fw::LogStep(L"worker result %d", code);
@@ -59,10 +67,16 @@ bool CInstallProc::StartInstall(HWND notifyWindow, const wchar_t* suiteFolder) {
         static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, kStartCommandBytes));
     if (!buffer) return false;
     ::lstrcpynW(buffer, suiteFolder, kStartCommandBytes / sizeof(wchar_t));
+    wchar_t* none = nullptr;
+    if (!postedStart_.compare_exchange_strong(none, buffer)) {
+        fw::LogStep(L"start command refused: the previous one is not handled yet");
+        FreeStartCommand(buffer);
+        return false;
+    }
     notifyWindow_ = notifyWindow;
     HWND worker = Window();
     if (!worker || !::PostMessageW(worker, WM_COMMAND, ID_INSTALL_START, reinterpret_cast<LPARAM>(buffer))) {
-        ::HeapFree(::GetProcessHeap(), 0, buffer);
+        FreeStartCommand(postedStart_.exchange(nullptr));
         return false;
     }
     return true;
@@ -79,8 +93,10 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_COMMAND && LOWORD(wParam) == ID_INSTALL_START && lParam) {
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        wchar_t* posted = buffer;
+        postedStart_.compare_exchange_strong(posted, nullptr);  // from here on the buffer is ours
         suiteFolder_ = buffer;
-        ::HeapFree(::GetProcessHeap(), 0, buffer);
+        FreeStartCommand(buffer);
         RunInstall();
         result = 0;
         return true;
@@ -95,10 +111,8 @@ void CInstallProc::OnThreadExit() { UnloadLibrary(); }
 bool CInstallProc::EnsureArchiveLibrary() {
     if (archiveLibraryLoaded_) return true;
     const std::wstring path = SuiteArchiveLibraryPath();
-    if (path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path)) {
-        fw::LogStep(L"archive library %ls missing or not loadable", path.c_str());
-        return false;
-    }
+    FW_RETURN_IF(path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path), false,
+                 L"archive library %ls missing or not loadable", path.c_str());
     archiveLibraryLoaded_ = true;
     return true;
 }
@@ -143,11 +157,10 @@ void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
     const StagingArea area = suite.empty() ? StagingArea() : StagingAreaFor(EngineRootOf(suite));
     UINT64 bytes = 0;
     bool sized = true;
-    for (const UINT id : {IDR_BD_ARCHIVE, IDR_AVIRA_ARCHIVE}) {
-        const uint32_t bit = id == IDR_BD_ARCHIVE ? config::kPayloadFirstEngine : config::kPayloadSecondEngine;
+    for (const CarriedArchive& archive : kCarriedArchives) {
         UINT64 size = 0;
-        if (!(payloadFlags & bit)) continue;
-        if (ArchiveResourceUnpackedSize(module, L"FILE", id, size))
+        if (!(payloadFlags & archive.bit)) continue;
+        if (ArchiveResourceUnpackedSize(module, L"FILE", archive.id, size))
             bytes += size;
         else
             sized = false;
@@ -166,10 +179,8 @@ void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
 
 bool CInstallProc::TakeStagingArea(const StagingArea& area) {
     if (staging_.root == area.root && stagingLock_) return true;
-    if (!CreateComplexDir(area.root)) {
-        fw::LogStep(L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!CreateComplexDir(area.root), false,
+                 L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
     fw::UniqueFile lock = HoldRunLock(area.Lock());
     if (!lock || ::PathFileExistsW(area.Journal().c_str())) {
         // A switch the start could not resolve is not overwritten.
@@ -189,18 +200,15 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
     const std::wstring outputFolder = ExtractionFolder();
     int last = -1;
     bool any = false;
-    const struct {
-        uint32_t bit;
-        UINT id;
-    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE},
-                    {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
-    for (const auto& archive : archives) {
+    for (const CarriedArchive& archive : kCarriedArchives) {
         if (!(payloadFlags & archive.bit)) continue;
         any = true;
-        last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this);
+        HRESULT failure = S_OK;
+        last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this, &failure);
         if (last == kExtractWriteFailed && !unpackFolder_.empty()) {
             // The engine's volume filled up: nothing of the new set stays there.
-            fw::LogStep(L"staging failed: the engine's volume could not take the files");
+            fw::LogStep(L"staging failed: the engine's volume could not take the files (0x%08lX)",
+                        static_cast<unsigned long>(failure));
             DeleteFolderTree(staging_.Incoming(), true);
             SetResult(config::kResultNotPlaced);
         } else if (last != 0) {
@@ -345,7 +353,7 @@ void CInstallProc::WaitForActiveDefense() {
     PostProgress(notifyWindow_, progress);
     ::Sleep(1000);
     while (progress < 100) {
-        if (IsProcessRunning(kActiveDefenseProcess)) {
+        if (IsProcessRunning(kActiveDefenseImage)) {
             fw::LogStep(L"active defense is back");
             return;
         }
@@ -411,9 +419,11 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
     if (suiteFolder_.empty()) suiteFolder_ = config::Config().suiteFolder;
     const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
     if (suiteFolder_.empty() || !EnsureArchiveLibrary() || !CreateComplexDir(folder)) return false;
-    if (ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr) !=
-        0)
-        return false;
+    HRESULT failure = S_OK;
+    const int unpacked =
+        ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr, &failure);
+    FW_RETURN_IF(unpacked != 0, false, L"installer package not unpacked into %ls (0x%08lX)", folder.c_str(),
+                 static_cast<unsigned long>(failure));
     path = folder;
     return true;
 }

@@ -10,6 +10,7 @@
 // Silent: the entry thread builds its own worker and calls SilentInstall.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,7 +34,8 @@ public:
     ~CInstallProc() override;
 
     // Posts the start command with suiteFolder to the worker window. False for an empty
-    // folder or when the worker has no window. Any thread.
+    // folder, when the worker has no window, or while an earlier start command is still
+    // queued. Any thread.
     bool StartInstall(HWND notifyWindow, const wchar_t* suiteFolder);
     // Makes the unpacking stop at the next archive item (with 117). Any thread.
     void CancelInstall();
@@ -117,6 +119,9 @@ private:
     ISilentNotifier* notifier_ = nullptr;
     DWORD loopThreadId_ = 0;  // the thread that runs the notifier's loop
     volatile LONG cancel_ = 0;
+    // The start command's buffer from its post until the worker thread takes it; freed with
+    // the worker when the thread ended first.
+    std::atomic<wchar_t*> postedStart_{nullptr};
 };
 
 }  // namespace install

@@ -10,45 +10,28 @@
 #include <vector>
 
 #include "framework/unique_handle.h"
+#include "install/shell_folder_names.h"
 
 namespace install {
 namespace {
 
 using MacroTable = std::map<std::wstring, std::wstring>;
 
-struct ShellMacro {
-    const wchar_t* name;
-    int csidl;
-};
-const ShellMacro kShellMacros[] = {
-    {L"desktop", 0},
-    {L"programs", 2},
-    {L"personal", 5},
-    {L"appdata", 26},
-    {L"favorites", 6},
-    {L"startup", 7},
-    {L"recent", 8},
-    {L"sendto", 9},
-    {L"startmenu", 11},
-    {L"desktopdirectory", 16},
-    {L"fonts", 20},
-    {L"cookies", 33},
-    {L"history", 34},
-    {L"windows", 36},
-    {L"mypictures", 39},
-    {L"common_startmenu", 22},
-    {L"common_programs", 23},
-    {L"common_startup", 24},
-    {L"common_desktopdirectory", 25},
-    {L"common_documents", 46},
-    {L"common_appdata", 35},
-    {L"system", 37},
-    {L"system(x86)", 37},
-    {L"system(x64)", 37},
-    {L"programfiles", 38},
-    {L"programfiles(x86)", 38},
-    {L"commonfiles", 43},
-    {L"commonfiles(x86)", 43},
+// Beyond the script's folder names (install/shell_folder_names.h), which are macros too.
+const ShellFolderName kMacroOnlyFolders[] = {
+    {L"common_startmenu", CSIDL_COMMON_STARTMENU},
+    {L"common_programs", CSIDL_COMMON_PROGRAMS},
+    {L"common_startup", CSIDL_COMMON_STARTUP},
+    {L"common_desktopdirectory", CSIDL_COMMON_DESKTOPDIRECTORY},
+    {L"common_documents", CSIDL_COMMON_DOCUMENTS},
+    {L"common_appdata", CSIDL_COMMON_APPDATA},
+    {L"system", CSIDL_SYSTEM},
+    {L"system(x86)", CSIDL_SYSTEM},
+    {L"system(x64)", CSIDL_SYSTEM},
+    {L"programfiles", CSIDL_PROGRAM_FILES},
+    {L"programfiles(x86)", CSIDL_PROGRAM_FILES},
+    {L"commonfiles", CSIDL_PROGRAM_FILES_COMMON},
+    {L"commonfiles(x86)", CSIDL_PROGRAM_FILES_COMMON},
 };
 
 struct OfficeShared {
@@ -145,8 +128,11 @@ MacroTable BuildTable() {
     wchar_t path[MAX_PATH];
     if (::GetWindowsDirectoryW(path, MAX_PATH) && ::PathStripToRootW(path)) table[L"systemroot"] = path;
 
-    for (const ShellMacro& macro : kShellMacros)
-        if (::SHGetSpecialFolderPathW(nullptr, path, macro.csidl, FALSE)) table[macro.name] = path;
+    const auto store = [&](const ShellFolderName& folder) {
+        if (::SHGetSpecialFolderPathW(nullptr, path, folder.csidl, FALSE)) table[folder.name] = path;
+    };
+    for (const ShellFolderName& folder : kScriptFolderNames) store(folder);
+    for (const ShellFolderName& folder : kMacroOnlyFolders) store(folder);
 
     if (IsWow64() && ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_PROGRAM_FILES, FALSE)) {
         std::wstring programFiles = path;

@@ -1,10 +1,11 @@
 #include "install/payload_extraction.h"
 
+#include "framework/com_ptr.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive_callbacks.h"
 #include "install/archive_library.h"
 #include "install/archive_streams.h"
-#include "install/com_ptr.h"
 
 namespace install {
 namespace {
@@ -19,7 +20,7 @@ constexpr UINT32 kDecoderMemoryLimit = 32u << 20;
 
 // Best effort: a library without the setting decodes with its own default.
 void LimitDecoderMemory(sz::IInArchive* archive) {
-    ComPtr<sz::ISetProperties> settings;
+    fw::ComPtr<sz::ISetProperties> settings;
     if (archive->QueryInterface(sz::kIidSetProperties, settings.put_void()) != S_OK || !settings) return;
     const wchar_t* names[] = {L"memuse"};
     PROPVARIANT values[1];
@@ -29,42 +30,39 @@ void LimitDecoderMemory(sz::IInArchive* archive) {
     settings->SetProperties(names, values, 1);
 }
 
-// The archive resource opened by the library's 7z handler, or null (the reason logged).
-ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id) {
+// The archive resource opened by the library's 7z handler, or null (the reason logged and
+// its HRESULT in failure).
+fw::ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id, HRESULT& failure) {
     HMODULE library = ArchiveLibrary();
     auto createObject =
         library ? reinterpret_cast<sz::CreateObjectFunc>(::GetProcAddress(library, "CreateObject")) : nullptr;
-    if (!createObject) {
-        fw::LogStep(L"archive library has no CreateObject");
-        return {};
-    }
-    ComPtr<sz::IInArchive> archive;
-    HRESULT hr = createObject(&sz::kClsid7zHandler, &sz::kIidInArchive, archive.put_void());
-    if (hr != S_OK || !archive) {
-        fw::LogStep(L"archive library offers no 7z handler (0x%08lX)", static_cast<unsigned long>(hr));
-        return {};
-    }
+    failure = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    FW_RETURN_IF(!createObject, {}, L"archive library has no CreateObject");
+    fw::ComPtr<sz::IInArchive> archive;
+    failure = createObject(&sz::kClsid7zHandler, &sz::kIidInArchive, archive.put_void());
+    if (failure == S_OK && !archive) failure = E_NOINTERFACE;
+    FW_RETURN_IF(failure != S_OK, {}, L"archive library offers no 7z handler (0x%08lX)",
+                 static_cast<unsigned long>(failure));
 
     LimitDecoderMemory(archive.get());
 
-    ComPtr<CInResStream> stream(new CInResStream());
-    if (!stream->OpenResource(module, type, id)) {
-        fw::LogStep(L"archive resource %u cannot be loaded", id);
-        return {};
-    }
-    ComPtr<CArchiveOpenCallback> openCallback(new CArchiveOpenCallback());
-    hr = archive->Open(stream.get(), nullptr, openCallback.get());
-    if (hr != S_OK) {
-        fw::LogStep(L"archive resource %u does not open (0x%08lX)", id, static_cast<unsigned long>(hr));
-        return {};
-    }
+    fw::ComPtr<CInResStream> stream(new CInResStream());
+    const bool loaded = stream->OpenResource(module, type, id);
+    if (!loaded) failure = LastErrorResult();
+    FW_RETURN_IF(!loaded, {}, L"archive resource %u cannot be loaded (0x%08lX)", id,
+                 static_cast<unsigned long>(failure));
+    fw::ComPtr<CArchiveOpenCallback> openCallback(new CArchiveOpenCallback());
+    failure = archive->Open(stream.get(), nullptr, openCallback.get());
+    FW_RETURN_IF(failure != S_OK, {}, L"archive resource %u does not open (0x%08lX)", id,
+                 static_cast<unsigned long>(failure));
     return archive;
 }
 
 }  // namespace
 
 bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, UINT64& size) {
-    ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
+    HRESULT failure = S_OK;
+    fw::ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id, failure);
     if (!archive) return false;
     UINT32 count = 0;
     archive->GetNumberOfItems(&count);
@@ -82,13 +80,14 @@ bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, U
 namespace {
 
 // Runs Extract over every item of the archive resource, in test mode (every item decoded and
-// checked against its CRC, nothing written) or into outputFolder; ExtractArchiveResource's codes.
+// checked against its CRC, nothing written) or into outputFolder; ExtractArchiveResource's codes,
+// with the failure's HRESULT in failure.
 int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
-                       IExtractCallback* progress, bool testMode) {
-    ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id);
+                       IExtractCallback* progress, bool testMode, HRESULT& failure) {
+    fw::ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id, failure);
     if (!archive) return -1;
 
-    ComPtr<CArchiveExtractCallback> extractCallback(new CArchiveExtractCallback());
+    fw::ComPtr<CArchiveExtractCallback> extractCallback(new CArchiveExtractCallback());
     extractCallback->Init(archive.get(), outputFolder, progress);
     const std::wstring archiveName = std::to_wstring(id);
     if (progress) progress->OnExtractBegin(archiveName.c_str(), outputFolder.c_str());
@@ -96,23 +95,28 @@ int RunArchiveResource(const std::wstring& outputFolder, HMODULE module, const w
     const bool succeeded =
         hr == S_OK && extractCallback->ErrorCount() == 0 && !extractCallback->RefusedItem();
     if (progress) progress->OnExtractEnd(succeeded);
-    if (!succeeded)
-        fw::LogStep(L"archive resource %u: %ls failed (0x%08lX, %llu damaged items)", id,
-                    testMode ? L"test" : L"extraction", static_cast<unsigned long>(hr),
-                    static_cast<unsigned long long>(extractCallback->ErrorCount()));
-    if (succeeded) return 0;
-    return extractCallback->WriteFailed() ? kExtractWriteFailed : -1;
+    // Extract itself succeeds when only the archive's own check failed items.
+    failure = succeeded ? S_OK : hr != S_OK ? hr : E_FAIL;
+    FW_RETURN_IF(!succeeded, extractCallback->WriteFailed() ? kExtractWriteFailed : -1,
+                 L"archive resource %u: %ls failed (0x%08lX, %llu damaged items)", id,
+                 testMode ? L"test" : L"extraction", static_cast<unsigned long>(hr),
+                 static_cast<unsigned long long>(extractCallback->ErrorCount()));
+    return 0;
 }
 
 }  // namespace
 
 int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, const wchar_t* type, UINT id,
-                           IExtractCallback* progress) {
-    return RunArchiveResource(outputFolder, module, type, id, progress, false);
+                           IExtractCallback* progress, HRESULT* failure) {
+    HRESULT result = S_OK;
+    const int code = RunArchiveResource(outputFolder, module, type, id, progress, false, result);
+    if (failure) *failure = result;
+    return code;
 }
 
 int TestArchiveResource(HMODULE module, const wchar_t* type, UINT id) {
-    const int result = RunArchiveResource(std::wstring(), module, type, id, nullptr, true);
+    HRESULT failure = S_OK;
+    const int result = RunArchiveResource(std::wstring(), module, type, id, nullptr, true, failure);
     if (result == 0) fw::LogStep(L"archive resource %u: every item intact", id);
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "config/result_codes.h"
 #include "config/suite_library.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 
 namespace install {
@@ -25,15 +26,11 @@ HMODULE LoadResourceModule(const std::wstring& path) {
 int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module) {
     lock = fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path)) {
-        fw::LogStep(L"payload source %ls fails the signature check", path.c_str());
-        return config::kResultBadSignature;
-    }
+    FW_RETURN_IF(!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path), config::kResultBadSignature,
+                 L"payload source %ls fails the signature check", path.c_str());
     module.reset(LoadResourceModule(path));
-    if (!module) {
-        fw::LogStep(L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());
-        return config::kResultSourceNotLoadable;
-    }
+    FW_RETURN_IF(!module, config::kResultSourceNotLoadable,
+                 L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());
     return config::kResultOk;
 }
 

@@ -8,9 +8,9 @@
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/archive_library.h"
+#include "install/carried_archives.h"
 #include "install/payload_extraction.h"
 #include "install/payload_source.h"
-#include "resources/resource_ids.h"
 
 namespace install {
 namespace {
@@ -22,13 +22,8 @@ struct LibraryUnloader {
 int TestCarriedArchives(HMODULE module) {
     // The flags describe this program's resources, as for an installation from a source.
     const uint32_t flags = config::Config().payloadFlags;
-    const struct {
-        uint32_t bit;
-        UINT id;
-    } archives[] = {{config::kPayloadFirstEngine, IDR_BD_ARCHIVE},
-                    {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE}};
     int code = config::kResultOk;
-    for (const auto& archive : archives) {
+    for (const CarriedArchive& archive : kCarriedArchives) {
         if (!(flags & archive.bit)) continue;
         if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = config::kResultExtractionFailed;
     }

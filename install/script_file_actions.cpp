@@ -4,28 +4,20 @@
 
 #include <shlwapi.h>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/item_path.h"
 #include "install/path_macros.h"
 #include "install/script_fields.h"
+#include "install/shell_folder_names.h"
 #include "install/user_registry.h"
 
 namespace install {
 namespace {
 
-struct ScriptFolder {
-    const wchar_t* name;
-    int csidl;
-};
-const ScriptFolder kScriptFolders[] = {
-    {L"desktop", 0}, {L"programs", 2}, {L"personal", 5}, {L"appdata", 26},   {L"favorites", 6},
-    {L"startup", 7}, {L"recent", 8},   {L"sendto", 9},   {L"startmenu", 11}, {L"desktopdirectory", 16},
-    {L"fonts", 20},  {L"cookies", 33}, {L"history", 34}, {L"windows", 36},   {L"mypictures", 39},
-};
-
 int CsidlOfScriptFolder(const std::wstring& name) {
-    for (const ScriptFolder& folder : kScriptFolders)
+    for (const ShellFolderName& folder : kScriptFolderNames)
         if (EqualsNoCase(name, folder.name)) return folder.csidl;
     return -1;
 }
@@ -87,10 +79,8 @@ void RunFileEntry(const std::vector<std::wstring>& fields) {
     // One slip in a release's script must not reach beyond the folder it names: the same rule
     // as for archive item paths.
     const std::wstring relative = NormalizeItemPath(fields[2]);
-    if (!IsContainedItemPath(relative)) {
-        fw::LogStep(L"script %ls \"%ls\" leaves its folder: skipped", fields[0].c_str(), fields[2].c_str());
-        return;
-    }
+    FW_RETURN_IF(!IsContainedItemPath(relative), ,
+                 L"script %ls \"%ls\" leaves its folder: skipped", fields[0].c_str(), fields[2].c_str());
     for (const std::wstring& folder : ResolveFolders(fields[1])) {
         wchar_t joined[MAX_PATH];
         if (!::PathCombineW(joined, folder.c_str(), relative.c_str())) continue;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 
@@ -25,10 +26,7 @@ void StopAndDeleteService(const std::wstring& name, bool stopFirst) {
     if (!manager) return;
     UniqueService service(
         ::OpenServiceW(manager.get(), name.c_str(), DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
-    if (!service) {
-        fw::LogStep(L"service %ls: not there (%lu)", name.c_str(), ::GetLastError());
-        return;
-    }
+    FW_RETURN_IF(!service, , L"service %ls: not there (%lu)", name.c_str(), ::GetLastError());
     SERVICE_STATUS status = {};
     if (stopFirst && ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
         std::printf("Stopping %ls.", name.c_str());
@@ -58,10 +56,8 @@ bool StartServiceWithArgument(const std::wstring& name, const std::wstring& argu
     UniqueService manager(::OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
     if (!manager) return false;
     UniqueService service(::OpenServiceW(manager.get(), name.c_str(), GENERIC_EXECUTE | SERVICE_START));
-    if (!service) {
-        fw::LogStep(L"service %ls: cannot be opened to start (%lu)", name.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!service, false,
+                 L"service %ls: cannot be opened to start (%lu)", name.c_str(), ::GetLastError());
     const wchar_t* arguments[] = {argument.c_str()};
     BOOL started = ::StartServiceW(service.get(), 1, arguments);
     fw::LogStep(L"service %ls: start with \"%ls\" %ls (%lu)", name.c_str(), argument.c_str(),

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/crc32.h"
 #include "install/engine_files.h"
@@ -83,10 +84,9 @@ bool CSetSwitch::ForwardFresh(size_t i) {
             return Defer(i, reason.c_str());
         }
     }
-    if (!Rename(Incoming(i), target)) {
-        fw::LogStep(L"cannot rename the staged %ls into place (error %lu)", Incoming(i).c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!Rename(Incoming(i), target), false,
+                 L"cannot rename the staged %ls into place (error %lu)",
+                 Incoming(i).c_str(), ::GetLastError());
     progress_.swapped[i] = true;
     writer_.Swapped(i);
     fw::LogStep(L"placed %ls", target.c_str());
@@ -126,10 +126,8 @@ bool CSetSwitch::Forward(size_t i) {
             return Defer(i, reason.c_str());
         }
     }
-    if (!Rename(incoming, target)) {
-        fw::LogStep(L"cannot rename the staged %ls into place (error %lu)", incoming.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!Rename(incoming, target), false,
+                 L"cannot rename the staged %ls into place (error %lu)", incoming.c_str(), ::GetLastError());
     progress_.swapped[i] = true;
     writer_.Swapped(i);
     fw::LogStep(L"placed %ls", target.c_str());
@@ -141,10 +139,8 @@ bool CSetSwitch::Defer(size_t i, const wchar_t* reason) {
     const std::wstring incoming = Incoming(i);
     // Beside the target, on its volume: the restart's rename then needs no copy.
     const std::wstring beside = FreshTempNameIn(FolderOf(target));
-    if (beside.empty() || !::MoveFileW(incoming.c_str(), beside.c_str())) {
-        fw::LogStep(L"cannot stage %ls beside its target (error %lu)", target.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(beside.empty() || !::MoveFileW(incoming.c_str(), beside.c_str()), false,
+                 L"cannot stage %ls beside its target (error %lu)", target.c_str(), ::GetLastError());
     // Recorded first, so that a crash never leaves a registered rename unknown to the recovery.
     writer_.Deferred(i, beside);
     progress_.deferred[i] = beside;
@@ -201,10 +197,7 @@ bool CSetSwitch::IncomingWhole() const {
         std::wstring file = Incoming(i);
         if (deferred != progress_.deferred.end()) file = deferred->second;
         if (!Exists(file)) file = Target(i);
-        if (!IsWhole(file, entry)) {
-            fw::LogStep(L"recovery: %ls is not whole", file.c_str());
-            return false;
-        }
+        FW_RETURN_IF(!IsWhole(file, entry), false, L"recovery: %ls is not whole", file.c_str());
     }
     return true;
 }

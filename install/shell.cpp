@@ -13,7 +13,9 @@
 #include "install/script_file_actions.h"
 #include "install/script_registry_actions.h"
 #include "install/service_control.h"
+#include "install/suite_services.h"
 #include "install/tray_requests.h"
+#include "system/os_version.h"
 #include "system/window_lookup.h"
 
 namespace install {
@@ -23,7 +25,6 @@ constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 constexpr wchar_t kSuiteWindowClass[] = L"QTarvoInternationSafeClass";
 constexpr wchar_t kMonitorWindowClass[] = L"QTarvoSafeMonClass";
 constexpr UINT kMonitorIconId = 5769;
-constexpr wchar_t kActiveDefenseService[] = L"DiDaviruRoruvor";
 constexpr int kActiveDefenseStopPolls = 11;
 // A terminated process that is still listed after this many one-second polls is left alone.
 constexpr int kTerminatedProcessPolls = 10;
@@ -60,15 +61,6 @@ bool TerminateOne(const std::wstring& imageName) {
     bool done = TerminateProcessById(id);
     fw::LogStep(L"terminate %ls (%lu): %ls", imageName.c_str(), id, done ? L"done" : L"failed");
     return done;
-}
-
-bool IsAfterWindows7Versioning() {
-    OSVERSIONINFOW version = {sizeof(version)};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExW(&version)) return false;
-#pragma GCC diagnostic pop
-    return version.dwMajorVersion > 5 && version.dwMinorVersion > 1;
 }
 
 }  // namespace
@@ -174,7 +166,7 @@ void CShell::RunServiceSection() const {
             TerminateOne(imageName);
             WaitWhileProcessRuns(imageName, kTerminatedProcessPolls);
         }
-        if (IsProcessRunning(imageName) || IsAfterWindows7Versioning())
+        if (IsProcessRunning(imageName) || sys::IsMinorAbove1())
             MarkServiceForDeletion(name);
         else
             StopAndDeleteService(name, !isActiveDefense);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr wchar_t kSuiteService[] = L"KvService";
 constexpr wchar_t kSuiteServiceImage[] = L"KvService.exe";
-constexpr wchar_t kActiveDefenseService[] = L"DiDaviruRoruvor";
-constexpr wchar_t kActiveDefenseImage[] = L"DiDaviruRoruvor.exe";
 constexpr wchar_t kActiveDefenseInstaller[] = L"\\safemon\\DiDaviruRoruvor.exe";
 constexpr int kStopRequestPolls = 6;
 constexpr int kTerminatedPolls = 5;

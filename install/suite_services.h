@@ -6,6 +6,10 @@
 
 namespace install {
 
+// The suite's active-defense service and the image name of its process.
+constexpr wchar_t kActiveDefenseService[] = L"DiDaviruRoruvor";
+constexpr wchar_t kActiveDefenseImage[] = L"DiDaviruRoruvor.exe";
+
 // The active-defense installer must end within this many one-second waits, or the service is
 // left alone.
 constexpr int kActiveDefenseInstallerWaits = 10;

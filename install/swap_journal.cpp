@@ -144,12 +144,11 @@ SwapProgress ReadProgress(const std::wstring& path, size_t entryCount) {
 
 bool CProgressWriter::Open(const std::wstring& path) {
     Close();
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    file_ = file;
+    file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return false;
     LARGE_INTEGER end = {};
-    ::SetFilePointerEx(file, end, &end, FILE_END);
+    ::SetFilePointerEx(file_.get(), end, &end, FILE_END);
     if (end.QuadPart == 0) Append(L"\xFEFF", false);
     return true;
 }
@@ -157,8 +156,8 @@ bool CProgressWriter::Open(const std::wstring& path) {
 void CProgressWriter::Append(const std::wstring& line, bool flush) {
     if (!file_) return;
     DWORD written = 0;
-    ::WriteFile(file_, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
-    if (flush) ::FlushFileBuffers(file_);
+    ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+    if (flush) ::FlushFileBuffers(file_.get());
 }
 
 void CProgressWriter::Swapped(size_t index) { Append(L"swapped " + std::to_wstring(index) + L"\r\n", false); }
@@ -169,9 +168,8 @@ void CProgressWriter::Deferred(size_t index, const std::wstring& stagedBeside) {
 
 void CProgressWriter::Close() {
     if (!file_) return;
-    ::FlushFileBuffers(file_);
-    ::CloseHandle(file_);
-    file_ = nullptr;
+    ::FlushFileBuffers(file_.get());
+    file_.reset();
 }
 
 bool WriteManifest(const std::wstring& path, const SetManifest& manifest) {

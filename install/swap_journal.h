@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/unique_handle.h"
+
 namespace install {
 
 struct JournalEntry {
@@ -42,12 +44,13 @@ public:
     bool Open(const std::wstring& path);
     void Swapped(size_t index);
     void Deferred(size_t index, const std::wstring& stagedBeside);
+    // Flushes the records to the disk and closes the file.
     void Close();
     ~CProgressWriter() { Close(); }
 
 private:
     void Append(const std::wstring& line, bool flush);
-    void* file_ = nullptr;
+    fw::UniqueFile file_;
 };
 
 // The manifest of a kept set: for each item whether the set had it (its file is in the set's

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "config/result_codes.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/crc32.h"
 #include "install/fault_points.h"
@@ -18,10 +19,8 @@ bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>
         const std::wstring staged = area.Incoming() + L"\\" + item;
         if (!::PathFileExistsW(source.c_str())) continue;  // reported when the switch is planned
         CreateComplexDir(staged.substr(0, staged.find_last_of(L'\\')));
-        if (FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE)) {
-            fw::LogStep(L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
-            return false;
-        }
+        FW_RETURN_IF(FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE), false,
+                     L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
     }
     return true;
 }
@@ -50,19 +49,14 @@ int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& 
         }
         journal.entries.push_back(entry);
     }
-    if (missing) {
-        fw::LogStep(L"nothing placed: the set is incomplete");
-        return config::kResultFileMissing;
-    }
+    FW_RETURN_IF(missing, config::kResultFileMissing, L"nothing placed: the set is incomplete");
     return 0;
 }
 
 int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     SetManifest previous;
-    if (area.Empty() || !ReadManifest(area.PreviousManifest(), previous)) {
-        fw::LogStep(L"rollback: no previous set to return to");
-        return config::kResultNoPreviousSet;
-    }
+    FW_RETURN_IF(area.Empty() || !ReadManifest(area.PreviousManifest(), previous), config::kResultNoPreviousSet,
+                 L"rollback: no previous set to return to");
     journal = SwapJournal();
     journal.incomingFolder = L"previous";
     for (const std::wstring& item : previous.had) {

@@ -3,14 +3,14 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <set>
 #include <vector>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/folder_tree.h"
+#include "install/lower_case.h"
 #include "install/set_switch.h"
 #include "install/setup_marker.h"
 #include "install/staging_area.h"
@@ -20,12 +20,6 @@ namespace install {
 namespace {
 
 constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-
-std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return text;
-}
 
 // The files that renames registered for the next restart still need (their sources), lower case.
 std::set<std::wstring> PendingRestartSources() {
@@ -106,16 +100,12 @@ void RemoveStaleWorkFolders() {
 
 // The staging area of a killed run: its journal decides between finishing and undoing.
 void RecoverStagingArea(const StagingArea& area) {
-    if (IsHeldByAnotherRun(area.Lock())) {
-        fw::LogStep(L"recovery: staging folder %ls is in use by a running installer", area.root.c_str());
-        return;
-    }
+    FW_RETURN_IF(IsHeldByAnotherRun(area.Lock()), ,
+                 L"recovery: staging folder %ls is in use by a running installer", area.root.c_str());
     if (::PathFileExistsW(area.Journal().c_str())) {
         SwapJournal journal;
-        if (!ReadJournal(area.Journal(), journal)) {
-            fw::LogStep(L"recovery: journal %ls cannot be read: left alone", area.Journal().c_str());
-            return;
-        }
+        FW_RETURN_IF(!ReadJournal(area.Journal(), journal), ,
+                     L"recovery: journal %ls cannot be read: left alone", area.Journal().c_str());
         fw::LogStep(L"recovery: a killed run left the switch of %u files", static_cast<unsigned>(journal.entries.size()));
         CSetSwitch pending(area, journal);
         if (pending.IncomingWhole() && pending.Complete()) {

@@ -5,10 +5,12 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "install/lower_case.h"
+#include "install/shell_folder_names.h"
+#include "system/os_version.h"
 
 namespace install {
 namespace Registry {
@@ -21,34 +23,26 @@ constexpr wchar_t kAllUsersShellFolders[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr wchar_t kUserShellFoldersParent[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer";
 
-struct ShellFolderName {
-    const wchar_t* name;
-    int csidl;
-};
+// The value names of "User Shell Folders".
 const ShellFolderName kShellFolderNames[] = {
-    {L"desktop", 0},
-    {L"programs", 2},
-    {L"personal", 5},
-    {L"appdata", 26},
-    {L"favorites", 6},
-    {L"startup", 7},
-    {L"recent", 8},
-    {L"sendto", 9},
-    {L"start menu", 11},
-    {L"history", 34},
-    {L"common start menu", 22},
-    {L"common programs", 23},
-    {L"common startup", 24},
-    {L"common desktop", 25},
-    {L"common documents", 46},
-    {L"common appdata", 35},
-    {L"cookies", 33},
+    {L"desktop", CSIDL_DESKTOP},
+    {L"programs", CSIDL_PROGRAMS},
+    {L"personal", CSIDL_PERSONAL},
+    {L"appdata", CSIDL_APPDATA},
+    {L"favorites", CSIDL_FAVORITES},
+    {L"startup", CSIDL_STARTUP},
+    {L"recent", CSIDL_RECENT},
+    {L"sendto", CSIDL_SENDTO},
+    {L"start menu", CSIDL_STARTMENU},
+    {L"history", CSIDL_HISTORY},
+    {L"common start menu", CSIDL_COMMON_STARTMENU},
+    {L"common programs", CSIDL_COMMON_PROGRAMS},
+    {L"common startup", CSIDL_COMMON_STARTUP},
+    {L"common desktop", CSIDL_COMMON_DESKTOPDIRECTORY},
+    {L"common documents", CSIDL_COMMON_DOCUMENTS},
+    {L"common appdata", CSIDL_COMMON_APPDATA},
+    {L"cookies", CSIDL_COOKIES},
 };
-
-std::wstring Lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text;
-}
 
 int CsidlOfShellFolder(const std::wstring& lowerName) {
     for (const ShellFolderName& entry : kShellFolderNames)
@@ -114,15 +108,6 @@ std::wstring LookUpAccountName(const std::wstring& userId) {
     SID_NAME_USE use;
     if (!::LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) return L"Unknown";
     return name;
-}
-
-bool IsWindowsXp() {
-    OSVERSIONINFOW version = {sizeof(version)};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExW(&version)) return false;
-#pragma GCC diagnostic pop
-    return version.dwMajorVersion == 5 && version.dwMinorVersion == 1;
 }
 
 // Loading and unloading hives needs both privileges enabled, not only held.
@@ -256,7 +241,7 @@ void CUserRegHelper::LoadHivesIfNeeded() {
         return;  // logged on: its hive is loaded already
     const std::wstring userHive = profileFolder_ + L"\\NTUSER.dat";
     const std::wstring classesHive =
-        profileFolder_ + (IsWindowsXp()
+        profileFolder_ + (sys::IsWindowsXp()
                               ? L"\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat"
                               : L"\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
     LONG user = ::RegLoadKeyW(HKEY_USERS, userId_.c_str(), userHive.c_str());

@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include "framework/com_ptr.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "report/launch_hooks.h"
@@ -30,21 +32,20 @@ std::wstring AskSuiteLanguageFolder(const std::wstring& suiteFolder) {
     if (suiteFolder.empty()) return {};
     std::wstring library = Combine(suiteFolder, L"i18n.dll");
     if (library.empty() || !IsFile(library)) return {};
-    if (!IsTrustedSuiteFile(library)) {
-        fw::LogStep(L"url settings: %ls refused by the trust check", library.c_str());
-        return {};
-    }
+    FW_RETURN_IF(!IsTrustedSuiteFile(library), {},
+                 L"url settings: %ls refused by the trust check", library.c_str());
     // Altered search path: the library's own dependencies come from the suite folder.
     fw::UniqueModule module(::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module) return {};
     auto create = reinterpret_cast<CreateI18NFunction>(::GetProcAddress(module.get(), kCreateI18NExport));
     if (!create) return {};
-    ISuiteI18N* i18n = create();
+    // Declared after the module, so the object goes before its code does.
+    fw::ComPtr<ISuiteI18N> i18n(create());
     if (!i18n) return {};
     wchar_t folder[MAX_PATH] = {};
     i18n->SetSuiteFolder(suiteFolder.c_str());
-    BOOL answered = i18n->GetLanguageFolder(folder, MAX_PATH);
-    i18n->Release();
+    const BOOL answered = i18n->GetLanguageFolder(folder, MAX_PATH);
+    i18n.reset();
     folder[MAX_PATH - 1] = L'\0';
     return answered ? std::wstring(folder) : std::wstring();
 }

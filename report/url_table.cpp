@@ -4,6 +4,7 @@
 
 #include "config/installer_config.h"
 #include "config/suite_info.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "report/launch_hooks.h"
@@ -115,19 +116,12 @@ void CReportUrlTable::LoadFrom(HMODULE settings) {
 
 bool CReportUrlTable::LoadFromSuite(const std::wstring& suiteFolder) {
     std::wstring file = FindUrlSettingsFile(suiteFolder);
-    if (file.empty()) {
-        fw::LogStep(L"url settings: no settings file below %ls", suiteFolder.c_str());
-        return false;
-    }
-    if (!IsTrustedSuiteFile(file)) {
-        fw::LogStep(L"url settings: %ls refused by the trust check", file.c_str());
-        return false;
-    }
+    FW_RETURN_IF(file.empty(), false, L"url settings: no settings file below %ls", suiteFolder.c_str());
+    FW_RETURN_IF(!IsTrustedSuiteFile(file), false,
+                 L"url settings: %ls refused by the trust check", file.c_str());
     fw::UniqueModule module(::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    if (!module) {
-        fw::LogStep(L"url settings: %ls cannot be loaded (error %lu)", file.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!module, false,
+                 L"url settings: %ls cannot be loaded (error %lu)", file.c_str(), ::GetLastError());
     LoadFrom(module.get());
     fw::LogStep(L"url settings: %ls, report base %ls", file.c_str(), base_.c_str());
     return true;

@@ -14,6 +14,7 @@
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "system/launch.h"
+#include "system/os_version.h"
 
 namespace sys {
 namespace {
@@ -28,15 +29,6 @@ std::wstring ReadShortText(HKEY root, const std::wstring& key, const wchar_t* va
     if (::RegGetValueW(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
         return {};
     return data;
-}
-
-int MajorVersion() {
-    OSVERSIONINFOW version = {sizeof(version)};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExW(&version)) return 0;
-#pragma GCC diagnostic pop
-    return static_cast<int>(version.dwMajorVersion);
 }
 
 // A quote inside the address would end the quoted argument early and let the rest of the
@@ -104,7 +96,7 @@ bool LaunchAtMediumIntegrity(const std::wstring& commandLine) {
 }
 
 bool OpenUrl(const std::wstring& url) {
-    if (MajorVersion() <= 5) {
+    if (!IsVistaOrLater()) {
         auto result = reinterpret_cast<INT_PTR>(
             ::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         fw::LogStep(L"open url %ls: %ld", url.c_str(), static_cast<long>(result));

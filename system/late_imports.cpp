@@ -120,6 +120,7 @@ VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegDeleteKeyExW, 16, sys::RegDeleteKey
                    (HKEY a, LPCWSTR b, REGSAM c, DWORD d), (a, b, c, d))
 VDB_LATE_IMPORT_OR(L"kernel32.dll", ULONGLONG, GetTickCount64, 0, sys::GetTickCount64OnXp, (), ())
 VDB_LATE_IMPORT_OR(L"shlwapi.dll", BOOL, IsOS, 4, sys::IsOSByOrdinal, (DWORD a), (a))
+VDB_LATE_IMPORT_OR(L"kernel32.dll", BOOL, CancelIoEx, 8, sys::CancelIoExOnXp, (HANDLE a, LPOVERLAPPED b), (a, b))
 
 // Screen readers reach the skinned windows through these (WM_GETOBJECT).
 VDB_LATE_IMPORT(L"oleacc.dll", LRESULT, LresultFromObject, 12, static_cast<LRESULT>(E_NOINTERFACE),

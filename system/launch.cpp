@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/suite_library.h"
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "system/self_protection.h"
@@ -67,10 +68,8 @@ bool LaunchAndWait(const std::wstring& program, const std::wstring& parameters, 
     info.lpFile = quoted.c_str();
     info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.nShow = SW_SHOW;
-    if (!::ShellExecuteExW(&info)) {
-        fw::LogStep(L"launch and wait %ls: not started (%lu)", quoted.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!::ShellExecuteExW(&info), false,
+                 L"launch and wait %ls: not started (%lu)", quoted.c_str(), ::GetLastError());
     fw::UniqueHandleNull process(info.hProcess);
     DWORD code = STILL_ACTIVE;
     if (process) {

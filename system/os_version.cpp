@@ -68,6 +68,7 @@ bool IsWindowsXp() { return IsWindowsXp(ReportedOsVersion()); }
 bool IsVersion52() { return IsVersion52(ReportedOsVersion()); }
 bool IsMinorAbove1() { return IsMinorAbove1(ReportedOsVersion()); }
 bool IsXpFamily() { return IdentifyWindows(nullptr, nullptr, nullptr) == 2; }
+bool IsSupportedWindows() { return IsXpOrLater() && !IsVersion52(); }
 
 WORD NativeProcessorArchitecture() {
     SYSTEM_INFO info = {};

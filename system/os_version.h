@@ -20,6 +20,8 @@ bool IsWindowsXp();     // 5.1
 bool IsVersion52();     // 5.2
 bool IsMinorAbove1();   // major above 5 and minor above 1: 6.2 and 6.3, not 6.0, 6.1 or 10.0
 bool IsXpFamily();      // IdentifyWindows gives 2
+// What the installer runs on: XP or later (as at program start), but not 5.2.
+bool IsSupportedWindows();
 
 bool IsXpOrLater(const OsVersion& v);
 bool IsVistaOrLater(const OsVersion& v);

@@ -32,6 +32,11 @@ ULONGLONG CTickExtender::Now() {
 
 ULONGLONG WINAPI GetTickCount64OnXp() { return systemTick.Now(); }
 
+BOOL WINAPI CancelIoExOnXp(HANDLE, LPOVERLAPPED) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
 LONG WINAPI RegDeleteKeyExOnXp(HKEY root, LPCWSTR subKey, REGSAM, DWORD) { return ::RegDeleteKeyW(root, subKey); }
 
 BOOL WINAPI IsOSByOrdinal(DWORD os) {

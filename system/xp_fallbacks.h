@@ -5,6 +5,12 @@
 // fallback has the signature and meaning of the function it stands in for.
 #include <windows.h>
 
+// The headers declare CancelIoEx for Vista targets only; its import-table slot is bound at the
+// first call like the others (system/late_imports.cpp).
+#if _WIN32_WINNT < 0x0600
+extern "C" WINBASEAPI BOOL WINAPI CancelIoEx(HANDLE file, LPOVERLAPPED overlapped);
+#endif
+
 namespace sys {
 
 // RegGetValueW (Vista) from RegOpenKeyExW and RegQueryValueExW: the RRF_RT_* type filter
@@ -39,5 +45,9 @@ private:
 
 // IsOS from shlwapi's ordinal 437: before Vista shlwapi exports it by that ordinal only.
 BOOL WINAPI IsOSByOrdinal(DWORD os);
+
+// CancelIoEx (Vista): XP has no call that reaches I/O another thread issued, so nothing is
+// cancelled there; FALSE with ERROR_CALL_NOT_IMPLEMENTED.
+BOOL WINAPI CancelIoExOnXp(HANDLE file, LPOVERLAPPED overlapped);
 
 }  // namespace sys

@@ -6,7 +6,9 @@
 #include <thrift/transport/TTransportException.h>
 #include <thrift/windows/Sync.h>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
+#include "framework/unique_handle.h"
 
 namespace traylink {
 
@@ -48,9 +50,9 @@ CCallbackPipeServer::CCallbackPipeServer(std::wstring name, std::function<void(H
     const std::wstring text = CallbackPipeSecurity();
     if (!text.empty() && ::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
                                                                                 &descriptor, &bytes)) {
+        const fw::UniqueLocal owner(descriptor);
         const BYTE* start = static_cast<const BYTE*>(descriptor);
         security_.assign(start, start + bytes);
-        ::LocalFree(descriptor);
     }
 }
 
@@ -76,10 +78,8 @@ void CCallbackPipeServer::SetListening(HANDLE pipe) {
 bool CCallbackPipeServer::Claim() {
     if (listening_) return true;
     fw::UniqueFile first(CreateInstance(FILE_FLAG_FIRST_PIPE_INSTANCE));
-    if (!first) {
-        fw::LogStep(L"callback pipe %ls cannot be created (error %lu)", name_.c_str(), ::GetLastError());
-        return false;
-    }
+    FW_RETURN_IF(!first, false,
+                 L"callback pipe %ls cannot be created (error %lu)", name_.c_str(), ::GetLastError());
     // Where the first-instance flag is not honoured, an instance of someone else's shows up
     // in the count.
     DWORD instances = 0;

@@ -14,6 +14,7 @@
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "system/xp_fallbacks.h"
 #include "traylink/QTrayClient.h"
 #include "traylink/callback_handler.h"
 #include "traylink/callback_pipe_server.h"
@@ -43,14 +44,6 @@ void WriteServerEvent(const char* text) {
 }
 
 bool IsRealHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-
-// CancelIoEx arrived with Vista; without it only the disconnect is left to end a client.
-using CancelIoExFn = BOOL(WINAPI*)(HANDLE, LPOVERLAPPED);
-CancelIoExFn CancelIoExEntry() {
-    static CancelIoExFn entry =
-        reinterpret_cast<CancelIoExFn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CancelIoEx"));
-    return entry;
-}
 
 }  // namespace
 
@@ -83,7 +76,7 @@ struct CTrayCallbackServer::State {
     void CutOffConnected() {
         std::lock_guard<std::mutex> hold(lock);
         for (HANDLE pipe : connected) {
-            if (CancelIoExFn cancel = CancelIoExEntry()) cancel(pipe, nullptr);
+            ::CancelIoEx(pipe, nullptr);  // Vista on; on XP only the disconnect ends a client
             ::DisconnectNamedPipe(pipe);
         }
     }

@@ -39,8 +39,6 @@ constexpr int kProgressTop = 270;
 constexpr int kCloseMargin = 10;
 constexpr DWORD kResultDelayMs = 200;
 
-bool IsSupportedWindows() { return sys::IsXpOrLater() && !sys::IsVersion52(); }
-
 int CentredLeft(int clientWidth, const skin::CSomWnd& control) { return (clientWidth - control.Width()) / 2; }
 
 }  // namespace
@@ -149,7 +147,7 @@ void CMainDlg::CreateControls() {
 bool CMainDlg::RunStartChecks() {
     install::CInstallProc* worker = install::InteractiveWorker();
     // Each condition is evaluated only when the ones before it passed.
-    if (!IsSupportedWindows()) {
+    if (!sys::IsSupportedWindows()) {
         ShowError(L"ERROR_NOSUPPORTWIN2K");
         CloseMainWindow(0, config::kResultOldWindows);
         return false;

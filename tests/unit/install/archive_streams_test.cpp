@@ -6,11 +6,10 @@
 
 #include <cstdint>
 
-#include "install/com_ptr.h"
+#include "framework/com_ptr.h"
 #include "install_test_support.h"
 
 using install::CInResStream;
-using install::ComPtr;
 using install::COutFileStream;
 
 namespace {
@@ -46,7 +45,7 @@ TEST(ResourceStream, SeekFollowsTheResourceRules) {
         {0, INT64_MIN, STREAM_SEEK_SET, E_INVALIDARG, 0},
     };
     for (const SeekCase& c : cases) {
-        ComPtr<CInResStream> stream(new CInResStream());
+        fw::ComPtr<CInResStream> stream(new CInResStream());
         stream->Attach(data, sizeof(data));
         ASSERT_EQ(stream->Seek(c.start, STREAM_SEEK_SET, nullptr), S_OK);
         UINT64 position = 12345;
@@ -65,7 +64,7 @@ TEST(ResourceStream, SeekFollowsTheResourceRules) {
 
 TEST(ResourceStream, SeekNeverWrapsPastTheLastPosition) {
     static const char data[10] = {};
-    ComPtr<CInResStream> stream(new CInResStream());
+    fw::ComPtr<CInResStream> stream(new CInResStream());
     stream->Attach(data, sizeof(data));
     UINT64 position = 0;
     ASSERT_EQ(stream->Seek(INT64_MAX, STREAM_SEEK_CUR, &position), S_OK);
@@ -80,7 +79,7 @@ TEST(ResourceStream, SeekNeverWrapsPastTheLastPosition) {
 
 TEST(ResourceStream, ReadCopiesWhatIsLeftAndFailsPastTheEnd) {
     static const char data[5] = {'a', 'b', 'c', 'd', 'e'};
-    ComPtr<CInResStream> stream(new CInResStream());
+    fw::ComPtr<CInResStream> stream(new CInResStream());
     stream->Attach(data, sizeof(data));
     char buffer[8] = {};
     UINT32 processed = 99;
@@ -98,12 +97,12 @@ TEST(ResourceStream, ReadCopiesWhatIsLeftAndFailsPastTheEnd) {
     UINT64 size = 0;
     EXPECT_EQ(stream->GetSize(&size), S_OK);
     EXPECT_EQ(size, 5u);
-    ComPtr<CInResStream> empty(new CInResStream());
+    fw::ComPtr<CInResStream> empty(new CInResStream());
     EXPECT_EQ(empty->GetSize(&size), E_FAIL);
 }
 
 TEST(ResourceStream, AnswersItsInterfacesOnly) {
-    ComPtr<CInResStream> stream(new CInResStream());
+    fw::ComPtr<CInResStream> stream(new CInResStream());
     void* out = nullptr;
     ASSERT_EQ(stream->QueryInterface(install::sz::kIidStreamGetSize, &out), S_OK);
     EXPECT_EQ(out, static_cast<install::sz::IStreamGetSize*>(stream.get()));
@@ -117,7 +116,7 @@ TEST(ResourceStream, AnswersItsInterfacesOnly) {
 TEST(OutputStream, WritesAtMostFourMebibytesPerCall) {
     installtest::TempFolder folder;
     const std::wstring path = folder / L"out.bin";
-    ComPtr<COutFileStream> stream(new COutFileStream());
+    fw::ComPtr<COutFileStream> stream(new COutFileStream());
     ASSERT_TRUE(stream->Create(path.c_str()));
     std::string data(COutFileStream::kMaxWriteChunk + 1000, 'x');
     UINT32 processed = 0;

@@ -171,13 +171,13 @@ TEST(EngineSwitches, FollowTheValueTable) {
         if (c.present)
             ::RegSetValueExW(key, L"EnableBD", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.before),
                              sizeof(DWORD));
-        EXPECT_TRUE(install::SetEngineSwitches(1));
+        install::SetEngineSwitches(1);
         DWORD value = 0;
         ASSERT_TRUE(read(L"EnableBD", value));
         EXPECT_EQ(value, c.after) << "before " << c.before;
         EXPECT_FALSE(read(L"EnableAvira", value)) << "second engine not carried: untouched";
     }
-    EXPECT_TRUE(install::SetEngineSwitches(2));
+    install::SetEngineSwitches(2);
     DWORD avira = 0;
     EXPECT_TRUE(read(L"EnableAvira", avira));
     EXPECT_EQ(avira, 2u);

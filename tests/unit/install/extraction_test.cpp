@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "framework/unique_handle.h"
 #include "install/archive_library.h"
 #include "install/folder_tree.h"
 #include "install/item_path.h"
@@ -164,6 +165,37 @@ TEST_F(ExtractionTest, AMissingResourceOrALibraryWithoutCreateObjectFails) {
     ::GetSystemDirectoryW(system, MAX_PATH);
     ASSERT_TRUE(install::LoadArchiveLibrary(std::wstring(system) + L"\\version.dll"));
     EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr), -1);
+}
+
+// Beside the code, the caller learns what went wrong.
+TEST_F(ExtractionTest, AFailureCarriesItsHresult) {
+    ArchiveModule module(work, {{kArchiveId, installtest::Make7z(source.path())}});
+    HRESULT failure = E_UNEXPECTED;
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure), 0);
+    EXPECT_EQ(failure, S_OK);
+
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", 513, nullptr, &failure), -1);
+    EXPECT_EQ(HRESULT_FACILITY(failure), FACILITY_WIN32) << "the resource look-up's error: " << std::hex << failure;
+
+    RecordingProgress cancelling;
+    cancelling.abortAt = L"bd\\vdbup.dll";
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, &cancelling, &failure), -1);
+    EXPECT_EQ(failure, E_ABORT);
+
+    // An existing output file held open without delete sharing cannot be replaced.
+    fw::UniqueFile held(::CreateFileW((output + L"\\bd\\vdbup.dll").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure), -1);
+    EXPECT_EQ(failure, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) << std::hex << failure;
+    held.reset();
+
+    install::UnloadArchiveLibrary();
+    wchar_t system[MAX_PATH];
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_TRUE(install::LoadArchiveLibrary(std::wstring(system) + L"\\version.dll"));
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure), -1);
+    EXPECT_EQ(failure, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
 }
 
 // The check of /verify: every item decoded against its CRC, nothing written anywhere.

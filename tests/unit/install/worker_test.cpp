@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -152,6 +154,51 @@ std::wstring PendingDeletions() {
                        L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
         return {};
     return std::wstring(data, bytes / sizeof(wchar_t));
+}
+
+// A worker whose thread is held on WM_APP until the gate opens.
+class WorkerHeldOnWmApp : public install::CInstallProc {
+public:
+    explicit WorkerHeldOnWmApp(const Gate& gate) : gate_(gate) {}
+    ~WorkerHeldOnWmApp() override {
+        gate_.Release();
+        StopThread(INFINITE);
+    }
+    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (message != WM_APP) return CInstallProc::ProcessWindowMessage(window, message, wParam, lParam, result);
+        gate_.Wait();
+        result = 0;
+        return true;
+    }
+
+private:
+    const Gate& gate_;
+};
+
+// Starts worker's thread and has it enter its WM_APP handler, held there by gate; the thread's
+// handle, or null when it did not get that far.
+fw::UniqueHandleNull HoldOnWmApp(install::CInstallProc& worker, const Gate& gate) {
+    if (!worker.StartThread()) return {};
+    for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
+    fw::UniqueHandleNull thread(::OpenThread(SYNCHRONIZE, FALSE, worker.ThreadId()));
+    if (!thread || !::PostMessageW(worker.Window(), WM_APP, 0, 0) || !gate.Entered(30000)) return {};
+    return thread;
+}
+
+// Whether a block in use on the process heap begins with text (and its terminator).
+bool LiveHeapBlockBeginsWith(const wchar_t* text) {
+    const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HANDLE heap = ::GetProcessHeap();
+    bool found = false;
+    ::HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry = {};
+    while (::HeapWalk(heap, &entry)) {
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && entry.cbData >= bytes &&
+            std::memcmp(entry.lpData, text, bytes) == 0)
+            found = true;
+    }
+    ::HeapUnlock(heap);
+    return found;
 }
 
 // SilentInstall on a thread of its own, as the entry thread runs it.
@@ -350,6 +397,26 @@ TEST_F(WorkerTest, TheStartCommandInstallsOnTheWorkerThreadWithTheFullProgressSe
     worker.CleanupWorkFolder();
 }
 
+// A start command still queued when the thread quits is never handled; its buffer goes with the
+// worker all the same.
+TEST_F(WorkerTest, AStartCommandLeftInTheQueueIsFreed) {
+    static const wchar_t kFolder[] = L"C:\\start command left in the queue";
+    config::Config().payloadFlags = 0;  // the thread's own unpacking (from this program) has nothing to do
+    Gate gate;
+    {
+        WorkerHeldOnWmApp worker(gate);
+        fw::UniqueHandleNull thread = HoldOnWmApp(worker, gate);
+        ASSERT_TRUE(thread);
+        ASSERT_TRUE(::PostThreadMessageW(worker.ThreadId(), WM_QUIT, 0, 0));
+        ASSERT_TRUE(worker.StartInstall(nullptr, kFolder));  // behind the quit
+        EXPECT_TRUE(LiveHeapBlockBeginsWith(kFolder)) << "the posted buffer, before the thread ends";
+        gate.Release();
+        ASSERT_EQ(::WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+        worker.CleanupWorkFolder();
+    }
+    EXPECT_FALSE(LiveHeapBlockBeginsWith(kFolder));
+}
+
 // A worker thread that does not end within the stop's bound may be inside the archive library
 // and writing into the work folder: neither goes from under it, and the log says so.
 TEST_F(WorkerTest, AStopThatTimesOutLeavesTheLibraryAndTheWorkFolderToTheThread) {
@@ -360,12 +427,8 @@ TEST_F(WorkerTest, AStopThatTimesOutLeavesTheLibraryAndTheWorkFolderToTheThread)
     Gate gate;
     HeldWorker worker(module.get(), gate);
     ASSERT_TRUE(::CreateDirectoryW(worker.ExtractionFolder().c_str(), nullptr));
-    ASSERT_TRUE(worker.StartThread());
-    for (int i = 0; i < 500 && !worker.Window(); ++i) ::Sleep(20);  // COM starts first: slow under load
-    fw::UniqueHandleNull thread(::OpenThread(SYNCHRONIZE, FALSE, worker.ThreadId()));
+    fw::UniqueHandleNull thread = HoldOnWmApp(worker, gate);
     ASSERT_TRUE(thread);
-    ASSERT_TRUE(::PostMessageW(worker.Window(), WM_APP, 0, 0));
-    ASSERT_TRUE(gate.Entered(30000));
 
     EXPECT_FALSE(install::StopWorker(worker, 300));
     EXPECT_NE(install::ArchiveLibrary(), nullptr);

@@ -2,6 +2,7 @@
 // the skin's font face choice.
 #include <gtest/gtest.h>
 
+#include "framework/unique_handle.h"
 #include "skin/skin_fonts.h"
 #include "skin/som_skin.h"
 #include "skin/som_text_wnd.h"
@@ -215,9 +216,8 @@ std::wstring SomeInstalledFace() {
     std::wstring face;
     LOGFONTW all = {};
     all.lfCharSet = DEFAULT_CHARSET;
-    HDC screen = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(screen, &all, TakeFirstFace, reinterpret_cast<LPARAM>(&face), 0);
-    ::ReleaseDC(nullptr, screen);
+    fw::ScopedWindowDc screen(nullptr);
+    ::EnumFontFamiliesExW(screen.get(), &all, TakeFirstFace, reinterpret_cast<LPARAM>(&face), 0);
     return face;
 }
 

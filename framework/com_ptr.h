@@ -1,11 +1,13 @@
 #pragma once
-// An owning pointer to a COM-style object, and the reference count such objects keep.
+// An owning pointer to a COM-style object, and the reference count such objects keep. Any
+// type with a Release() method fits, also the suite's own objects that count nothing and are
+// destroyed by their one Release.
 #include <windows.h>
 #include <unknwn.h>
 
 #include <utility>
 
-namespace install {
+namespace fw {
 
 template <typename T>
 class ComPtr {
@@ -13,6 +15,11 @@ public:
     ComPtr() = default;
     // Takes over a reference the caller already holds (a fresh object, an out-parameter).
     explicit ComPtr(T* adopted) : ptr_(adopted) {}
+    // Takes a reference of its own to an object the caller keeps (needs AddRef).
+    static ComPtr Retain(T* borrowed) {
+        if (borrowed) borrowed->AddRef();
+        return ComPtr(borrowed);
+    }
     ~ComPtr() { reset(); }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
@@ -40,6 +47,12 @@ public:
     void** put_void() { return reinterpret_cast<void**>(put()); }
     // Gives the reference to the caller (for an out-parameter of our own).
     T* detach() { return std::exchange(ptr_, nullptr); }
+    // A further reference for an out-parameter; this pointer keeps its own.
+    template <typename U>
+    void copy_to(U** out) const {
+        if (ptr_) ptr_->AddRef();
+        *out = ptr_;
+    }
 
 private:
     T* ptr_ = nullptr;
@@ -62,4 +75,4 @@ private:
     LONG refs_ = 1;
 };
 
-}  // namespace install
+}  // namespace fw
