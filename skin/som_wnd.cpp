@@ -4,18 +4,17 @@
 
 namespace skin {
 
-void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width,
-                     int height, uint32_t id, uint32_t style) {
-    user1_ = user1;
-    user2_ = user2;
-    style_ = style;
-    id_ = id;
-    rect_ = {x, y, x + width, y + height};
+void CSomWnd::Create(ISomWndManager* manager, const SomWndArgs& args) {
+    user1_ = args.user1;
+    user2_ = args.user2;
+    style_ = args.style;
+    id_ = args.id;
+    rect_ = {args.x, args.y, args.x + args.width, args.y + args.height};
     manager_ = manager;
     if (manager_) manager_->AddWnd(this);
     OnCreate();
-    OnMove(x, y);
-    OnSize(width, height);
+    OnMove(args.x, args.y);
+    OnSize(args.width, args.height);
 }
 
 bool CSomWnd::Show(int visible) {

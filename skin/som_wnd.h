@@ -19,6 +19,48 @@ constexpr uint32_t kSomAutoSize = 0x2;     // resizes itself to its image or tex
 constexpr uint32_t kSomDisabled = 0x4;     // not hit-tested, drawn disabled
 constexpr uint32_t kSomTransparent = 0x8;  // the host background is painted under it first
 
+// What CSomWnd::Create stores. The defaults are what most controls get: id 0, visible, position
+// and size 0 (the host places them later), both user words 0. The setters chain:
+//   button.Create(this, SomWndArgs().At(10, 10).Sized(120, 30).WithId(ID_OK));
+//   label.Create(this, SomWndArgs().AutoSized().Hidden());
+struct SomWndArgs {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    uint32_t id = 0;
+    uint32_t style = kSomVisible;
+    uint32_t user1 = 0;
+    uint32_t user2 = 0;
+
+    SomWndArgs& At(int left, int top) {
+        x = left;
+        y = top;
+        return *this;
+    }
+    SomWndArgs& Sized(int w, int h) {
+        width = w;
+        height = h;
+        return *this;
+    }
+    SomWndArgs& WithId(uint32_t value) {
+        id = value;
+        return *this;
+    }
+    SomWndArgs& AutoSized() {
+        style |= kSomAutoSize;
+        return *this;
+    }
+    SomWndArgs& Hidden() {
+        style &= ~kSomVisible;
+        return *this;
+    }
+    SomWndArgs& Disabled() {
+        style |= kSomDisabled;
+        return *this;
+    }
+};
+
 class CSomWnd {
 public:
     CSomWnd() = default;
@@ -50,8 +92,7 @@ public:
     virtual void OnKeyPress() {}
 
     // Attaches the control: AddWnd, then OnCreate, OnMove (x, y), OnSize (width, height).
-    void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width, int height,
-                uint32_t id, uint32_t style);
+    void Create(ISomWndManager* manager, const SomWndArgs& args = SomWndArgs());
     // Both return the previous state; a change repaints the control (Show(false) repaints
     // the host background over it).
     bool Show(int visible);

@@ -8,10 +8,10 @@ void C2LayerProgressBar::Create(ISomWndManager* manager, uint32_t user, uint32_t
     // repaint of the host must show the same bar as the fill's own immediate repaint.
     fillImage_ = std::make_unique<CSomBitmap>(fillId, 1, kImagePng, false);
     fill_.SetImage(fillImage_.get(), 0);
-    fill_.Create(manager, 0, 0, 0, 0, 0, 0, 0, kSomAutoSize);
+    fill_.Create(manager, SomWndArgs().AutoSized().Hidden());
     trackImage_ = std::make_unique<CSomBitmap>(trackId, 1, kImagePng, false);
     track_.SetImage(trackImage_.get(), 0);
-    track_.Create(manager, 0, 0, 0, 0, 0, 0, 0, kSomAutoSize);
+    track_.Create(manager, SomWndArgs().AutoSized().Hidden());
 }
 
 void C2LayerProgressBar::Place(int x, int y) {

@@ -10,6 +10,7 @@
 using skin::CSomTextWnd;
 using skin::kSomAutoSize;
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::Render;
 using skintest::TestHost;
 using skintest::ToRgb;
@@ -36,7 +37,7 @@ TEST(TextWnd, RunsSitSideBySideOnTheirBottomEdge) {
     TestHost host;
     CSomTextWnd text;
     text.SetText(L"small {&#font=10}BIG{&#/font} small");
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     ASSERT_EQ(text.Runs().size(), 3u);
     const RECT& a = text.Runs()[0].rect;
     const RECT& b = text.Runs()[1].rect;
@@ -55,7 +56,7 @@ TEST(TextWnd, RunsSitSideBySideOnTheirBottomEdge) {
 TEST(TextWnd, ButtonLinkSendsItsCommand) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(L"See {&#a=button:0x1F}{&#acolor=0xffae00}here{&#/acolor}{&#/a}.");
     POINT here = RunCentre(text, 1);
     host.Click(here.x, here.y);
@@ -74,7 +75,7 @@ TEST(TextWnd, ButtonLinkSendsItsCommand) {
 TEST(TextWnd, ReleaseActsOnTheLinkUnderThePointer) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(kTwoLinks);
     POINT first = RunCentre(text, 0), plain = RunCentre(text, 1), second = RunCentre(text, 2);
 
@@ -102,7 +103,7 @@ TEST(TextWnd, ReleaseActsOnTheLinkUnderThePointer) {
 TEST(TextWnd, LinkColoursPaintedForNormalHoverAndDisabled) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(kTwoLinks);
     RECT first = RunArea(text, 0), second = RunArea(text, 2);
 
@@ -127,9 +128,9 @@ TEST(TextWnd, LinkColoursPaintedForNormalHoverAndDisabled) {
 TEST(TextWnd, HoverUnderlinesOnlyInsideAnUnderlineTag) {
     TestHost host;
     CSomTextWnd plain, underlined;
-    plain.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    plain.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     plain.SetText(L"{&#a=button:1}link{&#/a}");
-    underlined.Create(&host, 0, 0, 10, 60, 0, 0, 0, kSomVisible | kSomAutoSize);
+    underlined.Create(&host, SomWndArgs().At(10, 60).AutoSized());
     underlined.SetText(L"{&#underline}{&#a=button:1}link{&#/a}{&#/underline}");
     ASSERT_EQ(plain.Height(), underlined.Height());
 
@@ -155,12 +156,12 @@ TEST(TextWnd, MaxWidthLimitsAutoSizeAndClipsThePaint) {
     TestHost host;
     const wchar_t kLong[] = L"{&#font=5}A sentence that is far wider than one hundred pixels";
     CSomTextWnd natural, limited;
-    natural.Create(&host, 0, 0, 0, 100, 0, 0, 0, kSomAutoSize);
+    natural.Create(&host, SomWndArgs().At(0, 100).AutoSized().Hidden());
     natural.SetText(kLong);
     ASSERT_GE(natural.Width(), 150);
 
     limited.SetMaxWidth(100);
-    limited.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    limited.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     limited.SetText(kLong);
     EXPECT_EQ(limited.Width(), 100);
     auto canvas = Render(host);
@@ -173,7 +174,7 @@ TEST(TextWnd, MaxWidthLimitsAutoSizeAndClipsThePaint) {
 TEST(TextWnd, SameTextKeepsStateAndNewTextGivesUpThePress) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(kTwoLinks);
     POINT first = RunCentre(text, 0);
     host.Mouse(WM_MOUSEMOVE, first.x, first.y);
