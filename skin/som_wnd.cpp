@@ -17,19 +17,19 @@ void CSomWnd::Create(ISomWndManager* manager, const SomWndArgs& args) {
     OnSize(args.width, args.height);
 }
 
-bool CSomWnd::Show(int visible) {
-    bool was = IsVisible();
-    // Compared as 0/1 on purpose: Show(5) always repaints, which the progress bar relies on.
-    if (static_cast<uint32_t>(visible) == (style_ & kSomVisible)) return was;
-    SetStyleBit(kSomVisible, visible != 0);
+bool CSomWnd::Show(bool visible) {
+    const bool was = IsVisible();
+    if (visible == was) return was;
+    SetStyleBit(kSomVisible, visible);
+    // Forced: a control being hidden is not painted, so only the host background covers it.
     if (manager_) manager_->InvalidateWnd(this, nullptr, true, 0);
     return was;
 }
 
-bool CSomWnd::Enable(int enabled) {
-    bool was = IsEnabled();
-    if (static_cast<uint32_t>(enabled) == (was ? 1u : 0u)) return was;
-    SetStyleBit(kSomDisabled, enabled == 0);
+bool CSomWnd::Enable(bool enabled) {
+    const bool was = IsEnabled();
+    if (enabled == was) return was;
+    SetStyleBit(kSomDisabled, !enabled);
     Invalidate();
     return was;
 }

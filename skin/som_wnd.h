@@ -94,9 +94,9 @@ public:
     // Attaches the control: AddWnd, then OnCreate, OnMove (x, y), OnSize (width, height).
     void Create(ISomWndManager* manager, const SomWndArgs& args = SomWndArgs());
     // Both return the previous state; a change repaints the control (Show(false) repaints
-    // the host background over it).
-    bool Show(int visible);
-    bool Enable(int enabled);
+    // the host background over it). No change, no repaint.
+    bool Show(bool visible);
+    bool Enable(bool enabled);
     void Invalidate(const RECT* partRect = nullptr, int part = 0);
     void SetLeft(int x);
     // Back to the unattached state; the manager calls it when its host window is destroyed.

@@ -32,7 +32,8 @@ void C2LayerProgressBar::SetPercent(unsigned percent) {
     ISomWndManager* manager = fill_.Manager();
     if (!manager) return;
     percent_ = percent;
-    track_.Show(5);  // not 0 or 1: always repaints the track
+    // The track is repainted on every step, not only when it appears.
+    if (track_.Show(true)) track_.Invalidate();
     unsigned width = static_cast<unsigned>(fill_.Width());
     int offset = static_cast<int>(percent * width / 100) - static_cast<int>(width);
     manager->SetWndPos(&fill_, x_ + offset, y_);
