@@ -2,7 +2,8 @@
 // The base of every windowless control: a rectangle in its host's client area that paints
 // itself into the DC it is handed and answers the mouse messages its manager routes to it.
 // Points handed to the mouse slots are in control coordinates; Paint draws with (0, 0) at
-// the control's top-left corner. A control is not owned by its manager.
+// the control's top-left corner. A control is not owned by its manager: its host keeps it
+// as a member or in a unique_ptr, and only that owner ends it.
 #include <windows.h>
 // After windows.h, whose types it needs.
 #include <commctrl.h>
@@ -68,7 +69,6 @@ public:
     CSomWnd(const CSomWnd&) = delete;
     CSomWnd& operator=(const CSomWnd&) = delete;
 
-    virtual void Destroy() { delete this; }
     virtual void OnCreate() {}
     virtual void OnDestroy() {}
     virtual void OnTick() {}
