@@ -104,7 +104,7 @@ void CMsgBoxDialog::DrawBackground(HDC dc, const RECT*) {
 LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     if (type_ & 0x7) defaultResult_ = IDCANCEL;
     for (auto& line : lines_) {
-        line->SetFont(SkinFont(5));
+        line->SetFont(SkinFont(SkinFontId::kMedium));
         line->Layout();
         line->SetColor(kLineColor);
         line->Create(this, SomWndArgs().AutoSized());

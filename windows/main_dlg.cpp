@@ -182,16 +182,16 @@ void CMainDlg::ShowError(const wchar_t* textKey) {
 void CMainDlg::SetTexts() {
     install_.SetCaption(GetString(L"install"));
     // The language switch rebuilt the skin fonts: the labels take the new handles.
-    installingLine_.SetFont(skin::SkinFont(1));
+    installingLine_.SetFont(skin::SkinFont(skin::SkinFontId::kSmall));
     installingLine_.SetText(GetString(L"intstalling_text"));
     installingLine_.Layout();
 
     const DatabaseLines lines = MakeDatabaseLines(GetString(L"vdb_ver_format"), Config().payloadFlags,
                                                   Config().firstEngineTime, Config().secondEngineTime);
-    nameLine_.SetFont(skin::SkinFont(5));
+    nameLine_.SetFont(skin::SkinFont(skin::SkinFontId::kMedium));
     nameLine_.SetText(lines.name);
     nameLine_.Layout();
-    dateLine_.SetFont(skin::SkinFont(3));
+    dateLine_.SetFont(skin::SkinFont(skin::SkinFontId::kRegular));
     dateLine_.SetText(lines.date);
     dateLine_.Layout();
     fw::LogStep(L"main window: database \"%ls\" \"%ls\"", lines.name.c_str(), lines.date.c_str());

@@ -142,7 +142,7 @@ TEST(Button4, FixedSizeCentresAndPaintsTheCaption) {
     button.SetCaption(L"Yes");
     EXPECT_EQ(button.Width(), 138);
     int captionWidth = 138 - 2 * button.ContentX();
-    EXPECT_NEAR(captionWidth, skin::MeasureText(skin::SkinFont(1), L"Yes").cx, 1);
+    EXPECT_NEAR(captionWidth, skin::MeasureText(skin::SkinFont(skin::SkinFontId::kSmall), L"Yes").cx, 1);
 
     RECT face = {10, 10, 148, 40};
     EXPECT_TRUE(Render(host).Contains(face, skintest::ToRgb(0xE9A000)));

@@ -97,7 +97,7 @@ TEST(CheckBox, CaptionWidensTheBox) {
     skin::CLFCheckBox box;
     box.SetCaption(L"Start the suite afterwards");
     box.Create(&host, SomWndArgs().WithId(1).AutoSized());
-    SIZE caption = skin::MeasureText(skin::SkinFont(1), L"Start the suite afterwards");
+    SIZE caption = skin::MeasureText(skin::SkinFont(skin::SkinFontId::kSmall), L"Start the suite afterwards");
     EXPECT_EQ(box.Width(), 20 + caption.cx + 5);
     EXPECT_EQ(box.Height(), std::max<int>(17, caption.cy));
     EXPECT_TRUE(box.IsTransparent());

@@ -233,17 +233,21 @@ TEST(SkinFonts, FaceChoiceAndRebuild) {
 
     skin::SetupSkinFonts(installed);
     EXPECT_EQ(skin::SkinFontFace(), installed);
+    using skin::SkinFontId;
     struct Spec {
-        int number, height;
+        SkinFontId id;
+        int height;
         bool bold;
     };
-    for (Spec spec : {Spec{2, 12, true}, Spec{5, 16, false}, Spec{10, 24, true}}) {
+    for (Spec spec : {Spec{SkinFontId::kSmallBold, 12, true}, Spec{SkinFontId::kMedium, 16, false},
+                      Spec{SkinFontId::kTitleBold, 24, true}}) {
         LOGFONTW font = {};
-        ASSERT_TRUE(::GetObjectW(skin::SkinFont(spec.number), sizeof(font), &font));
+        ASSERT_TRUE(::GetObjectW(skin::SkinFont(spec.id), sizeof(font), &font));
         EXPECT_EQ(font.lfFaceName, installed);
         EXPECT_EQ(font.lfHeight, -spec.height);
         EXPECT_EQ(font.lfWeight, spec.bold ? FW_BOLD : FW_NORMAL);
     }
-    EXPECT_EQ(skin::SkinFont(0), nullptr);
-    EXPECT_EQ(skin::SkinFont(11), nullptr);
+    EXPECT_EQ(skin::SkinFontByNumber(5), skin::SkinFont(SkinFontId::kMedium));
+    EXPECT_EQ(skin::SkinFontByNumber(0), nullptr);
+    EXPECT_EQ(skin::SkinFontByNumber(11), nullptr);
 }

@@ -127,7 +127,8 @@ TEST(IconButton, FitToContentTakesIconCaptionAndGap) {
         button.Create(&host, SomWndArgs().Sized(500, 30).WithId(1));
         if (c.withIcon) button.SetIconEx(&icon, 0, true);
         button.SetCaption(c.caption);
-        const int captionWidth = *c.caption ? skin::MeasureText(skin::SkinFont(1), c.caption).cx : 0;
+        const int captionWidth =
+            *c.caption ? skin::MeasureText(skin::SkinFont(skin::SkinFontId::kSmall), c.caption).cx : 0;
         EXPECT_EQ(button.Width(), (c.withIcon ? 45 : 0) + captionWidth + c.extra) << c.caption;
         EXPECT_EQ(button.Height(), 30) << c.caption;
     }
