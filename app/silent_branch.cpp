@@ -46,7 +46,8 @@ int RunSilentPreChecks() {
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return config::kResultDatabaseNewer;
     if (!sys::IsSupportedWindows()) return config::kResultOldWindows;
     if (!config::IsWritableFolder(suite)) return config::kResultSuiteFolderNotWritable;
-    if (suite.empty() || config::GetDriveClass(suite[0]) != 1) return config::kResultNotLocalDisk;
+    if (suite.empty() || config::GetDriveClass(suite[0]) != config::kDriveLocalDisk)
+        return config::kResultNotLocalDisk;
     const wchar_t root[] = {suite[0], L':', L'\\', 0};
     ULARGE_INTEGER freeToCaller = {};
     if (::GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr) &&

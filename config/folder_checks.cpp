@@ -49,20 +49,20 @@ bool IsWritableFolder(const std::wstring& folder) {
     return true;
 }
 
-int DriveClassFor(UINT driveType, bool attachedByUsbOr1394) {
+DriveClass DriveClassFor(UINT driveType, bool attachedByUsbOr1394) {
     switch (driveType) {
         case DRIVE_REMOVABLE:
-            return 2;
+            return kDriveRemovable;
         case DRIVE_FIXED:
-            return attachedByUsbOr1394 ? 2 : 1;
+            return attachedByUsbOr1394 ? kDriveRemovable : kDriveLocalDisk;
         case DRIVE_REMOTE:
-            return 3;
+            return kDriveNetwork;
         case DRIVE_CDROM:
-            return 4;
+            return kDriveCdRom;
         case DRIVE_RAMDISK:
-            return 5;
+            return kDriveRamDisk;
         default:
-            return 1;  // DRIVE_UNKNOWN, DRIVE_NO_ROOT_DIR
+            return kDriveLocalDisk;  // DRIVE_UNKNOWN, DRIVE_NO_ROOT_DIR
     }
 }
 
@@ -86,9 +86,9 @@ bool IsDriveOnUsbOr1394(wchar_t letter) {
     return bus == kBusTypeUsb || bus == kBusType1394;
 }
 
-int GetDriveClass(wchar_t letter) {
+DriveClass GetDriveClass(wchar_t letter) {
     if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
-    if (letter < L'A' || letter > L'Z') return 1;
+    if (letter < L'A' || letter > L'Z') return kDriveLocalDisk;
     wchar_t root[] = L"X:\\";
     root[0] = letter;
     const UINT type = ::GetDriveTypeW(root);
@@ -98,7 +98,7 @@ int GetDriveClass(wchar_t letter) {
 int CheckFolderUsable(const wchar_t* path) {
     const size_t length = path ? wcslen(path) : 0;
     if (!path || length < 4 || length > 259) return kResultBadFolderPath;
-    if (GetDriveClass(path[0]) != 1) return kResultNotLocalDisk;
+    if (GetDriveClass(path[0]) != kDriveLocalDisk) return kResultNotLocalDisk;
 
     wchar_t root[] = L"X:\\";
     root[0] = path[0];

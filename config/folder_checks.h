@@ -17,14 +17,22 @@ constexpr ULONGLONG kMinimumFreeBytes = 300000000;
 // probe that was created but not written is left behind).
 bool IsWritableFolder(const std::wstring& folder);
 
-// 1 local disk (not attached by USB or IEEE 1394, or its bus cannot be asked), also for
-// letters outside A-Z and unknown drives; 2 removable or a fixed disk on USB/IEEE 1394;
-// 3 network; 4 CD-ROM; 5 RAM disk. Lower-case letters count as upper-case.
-int GetDriveClass(wchar_t driveLetter);
+// What GetDriveClass tells apart; only a local disk takes the installer's files.
+enum DriveClass : int {
+    kDriveLocalDisk = 1,  // fixed, not on USB or IEEE 1394 (or its bus cannot be asked); also unknown
+    kDriveRemovable = 2,  // removable, or a fixed disk on USB or IEEE 1394
+    kDriveNetwork = 3,
+    kDriveCdRom = 4,
+    kDriveRamDisk = 5,
+};
+
+// The class of the drive; letters outside A-Z count as a local disk, lower-case letters as
+// upper-case.
+DriveClass GetDriveClass(wchar_t driveLetter);
 
 // The decision alone: a drive type of GetDriveTypeW and, for fixed disks, whether the bus
 // query answered USB or IEEE 1394.
-int DriveClassFor(UINT driveType, bool attachedByUsbOr1394);
+DriveClass DriveClassFor(UINT driveType, bool attachedByUsbOr1394);
 
 // Whether the bus of "\\.\X:" is USB or IEEE 1394; false when the device cannot be asked.
 bool IsDriveOnUsbOr1394(wchar_t driveLetter);

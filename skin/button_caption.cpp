@@ -10,7 +10,7 @@ void DrawButtonCaption(HDC dc, const CSomButton4& button, RECT rect, UINT format
     int oldMode = ::SetBkMode(dc, TRANSPARENT);
     COLORREF oldColor =
         ::SetTextColor(dc, button.IsEnabled() ? button.CaptionColor() : CSomButton4::kDisabledCaptionColor);
-    fw::ScopedSelect font(dc, SkinFont(button.IsBold() ? 6 : 1));
+    fw::ScopedSelect font(dc, SkinFont(button.IsBold() ? SkinFontId::kMediumBold : SkinFontId::kSmall));
     ::DrawTextW(dc, button.Caption().c_str(), -1, &rect, format);
     ::SetTextColor(dc, oldColor);
     ::SetBkMode(dc, oldMode);

@@ -87,7 +87,7 @@ private:
     }
 
     void PushFont(long number) {
-        if (number >= 1 && number <= kSkinFontCount) fonts_.Push(SkinFont(static_cast<int>(number)));
+        if (number >= 1 && number <= kSkinFontCount) fonts_.Push(SkinFontByNumber(static_cast<int>(number)));
     }
 
     std::wstring pending_;

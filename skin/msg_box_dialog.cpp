@@ -104,10 +104,10 @@ void CMsgBoxDialog::DrawBackground(HDC dc, const RECT*) {
 LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     if (type_ & 0x7) defaultResult_ = IDCANCEL;
     for (auto& line : lines_) {
-        line->SetFont(SkinFont(5));
+        line->SetFont(SkinFont(SkinFontId::kMedium));
         line->Layout();
         line->SetColor(kLineColor);
-        line->Create(this, 0, 0, 0, 0, 0, 0, 0, kSomVisible | kSomAutoSize);
+        line->Create(this, SomWndArgs().AutoSized());
     }
     CreateButtons();
     initialised_ = true;
@@ -125,8 +125,9 @@ void CMsgBoxDialog::CreateButtons() {
     const MessageBoxCaptions& captions = GetMessageBoxCaptions();
     for (int i = 0; i < 3; ++i) {
         CSomButton4& button = buttons_[i];
-        button.Create(this, 0, 0, 0, 0, Scale(kButtonWidth), Scale(kButtonHeight), slots[i].id,
-                      slots[i].visible ? kSomVisible : 0);
+        SomWndArgs args = SomWndArgs().Sized(Scale(kButtonWidth), Scale(kButtonHeight)).WithId(slots[i].id);
+        if (!slots[i].visible) args.Hidden();
+        button.Create(this, args);
         if (slots[i].visible) button.SetCaption(captions.buttons[slots[i].captionIndex]);
         button.SetBackground(buttonBackground_);
         button.RecalcLayout();

@@ -31,7 +31,9 @@ void CSomButton4::SetIcon(CSomBitmap* icon, int frame) {
     RecalcLayout();
 }
 
-int CSomButton4::CaptionWidth() const { return caption_.empty() ? 0 : MeasureText(SkinFont(1), caption_).cx; }
+int CSomButton4::CaptionWidth() const {
+    return caption_.empty() ? 0 : MeasureText(SkinFont(SkinFontId::kSmall), caption_).cx;
+}
 
 void CSomButton4::RecalcLayout() {
     int iconWidth = icon_ ? icon_->FrameWidth() : 0;
@@ -64,7 +66,7 @@ void CSomButton4::Paint(HDC dc, int clipX, int part) {
 
     int oldMode = ::SetBkMode(dc, TRANSPARENT);
     COLORREF oldColor = ::SetTextColor(dc, IsEnabled() ? captionColor_ : kDisabledCaptionColor);
-    fw::ScopedSelect font(dc, SkinFont(bold_ ? 6 : 3));
+    fw::ScopedSelect font(dc, SkinFont(bold_ ? SkinFontId::kMediumBold : SkinFontId::kRegular));
     int height = background_->FrameHeight();
     if (icon_) {
         RECT rect = {captionLeft, 0, captionLeft + 1000, height};

@@ -36,7 +36,7 @@ void CSomCheckBox::RecalcLayout() {
     int width = strip_ ? strip_->FrameWidth() : 0;
     int height = strip_ ? strip_->FrameHeight() : 0;
     if (!caption_.empty()) {
-        SIZE size = MeasureText(SkinFont(1), caption_);
+        SIZE size = MeasureText(SkinFont(SkinFontId::kSmall), caption_);
         captionHeight_ = size.cy;
         SetStyleBit(kSomTransparent, true);
         width += size.cx + 5;
@@ -90,7 +90,7 @@ void CSomCheckBox::Paint(HDC dc, int clipX, int part) {
     if (!caption_.empty()) {
         int oldMode = ::SetBkMode(dc, TRANSPARENT);
         COLORREF oldColor = ::SetTextColor(dc, captionColor_);
-        fw::ScopedSelect font(dc, SkinFont(1));
+        fw::ScopedSelect font(dc, SkinFont(SkinFontId::kSmall));
         RECT rect = {frameWidth + 5, captionHeight_ == 12 ? 1 : 0, 1000,
                      captionHeight_ == 14 ? frameHeight + 1 : frameHeight};
         ::DrawTextW(dc, caption_.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER);

@@ -47,7 +47,7 @@ LRESULT CSomDialog::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, bo
 
 LRESULT CSomDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     closeButton_.SetStrip(closeImage_);
-    closeButton_.Create(this, 0, 0, 0, 0, 0, 0, IDCANCEL, kSomVisible | kSomAutoSize);
+    closeButton_.Create(this, SomWndArgs().WithId(IDCANCEL).AutoSized());
     // The template's WM_SIZE came before the button existed.
     RECT client;
     ::GetClientRect(Handle(), &client);

@@ -21,7 +21,7 @@ CSomSkin::CSomSkin()
       lightGrey_(::CreateSolidBrush(RGB(0xEE, 0xEE, 0xEE))),
       silver_(::CreateSolidBrush(0xE3E4E5)) {}
 
-HFONT CSomSkin::Font(int number) {
+HFONT CSomSkin::FontByNumber(int number) {
     if (number < 1 || number > kSkinFontCount) return nullptr;
     if (!fontsBuilt_) BuildFonts(face_);
     return fonts_[number - 1].get();

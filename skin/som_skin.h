@@ -16,15 +16,31 @@ namespace skin {
 
 constexpr int kSkinFontCount = 10;
 
+// The ten skin fonts, one face. The values are the numbers of the markup's "font=" tag.
+enum class SkinFontId : int {
+    kSmall = 1,    // 12 px in the default GUI font's weight: text controls, caption measuring
+    kSmallBold,    // 12 px bold
+    kRegular,      // 14 px
+    kRegularBold,  // 14 px bold
+    kMedium,       // 16 px
+    kMediumBold,   // 16 px bold
+    kLarge,        // 18 px
+    kLargeBold,    // 18 px bold
+    kTitle,        // 24 px
+    kTitleBold,    // 24 px bold
+};
+
 class CSomSkin {
 public:
     CSomSkin();
     CSomSkin(const CSomSkin&) = delete;
     CSomSkin& operator=(const CSomSkin&) = delete;
 
-    // Skin font 1 to 10 (null for other numbers). Built with the current face on first use.
-    // Handles change when the fonts are rebuilt; holders must take the new ones.
-    HFONT Font(int number);
+    // Built with the current face on first use. Handles change when the fonts are rebuilt;
+    // holders must take the new ones.
+    HFONT Font(SkinFontId id) { return FontByNumber(static_cast<int>(id)); }
+    // By the markup's number 1 to 10; null for other numbers.
+    HFONT FontByNumber(int number);
     // Deletes the ten fonts and makes them anew with the face (cut to 31 characters).
     void BuildFonts(const std::wstring& face);
     const std::wstring& FontFace() const { return face_; }
@@ -59,7 +75,8 @@ private:
 
 CSomSkin& Skin();
 
-// Shorthand for Skin().Font(number).
-inline HFONT SkinFont(int number) { return Skin().Font(number); }
+// Shorthands for Skin().Font(id) and Skin().FontByNumber(number).
+inline HFONT SkinFont(SkinFontId id) { return Skin().Font(id); }
+inline HFONT SkinFontByNumber(int number) { return Skin().FontByNumber(number); }
 
 }  // namespace skin

@@ -14,7 +14,7 @@
 
 namespace skin {
 
-CSomTextWnd::CSomTextWnd() : font_(SkinFont(1)) {}
+CSomTextWnd::CSomTextWnd() : font_(SkinFont(SkinFontId::kSmall)) {}
 
 void CSomTextWnd::SetText(const wchar_t* markup) {
     std::wstring text = markup ? markup : L"";

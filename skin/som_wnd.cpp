@@ -4,33 +4,32 @@
 
 namespace skin {
 
-void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width,
-                     int height, uint32_t id, uint32_t style) {
-    user1_ = user1;
-    user2_ = user2;
-    style_ = style;
-    id_ = id;
-    rect_ = {x, y, x + width, y + height};
+void CSomWnd::Create(ISomWndManager* manager, const SomWndArgs& args) {
+    user1_ = args.user1;
+    user2_ = args.user2;
+    style_ = args.style;
+    id_ = args.id;
+    rect_ = {args.x, args.y, args.x + args.width, args.y + args.height};
     manager_ = manager;
     if (manager_) manager_->AddWnd(this);
     OnCreate();
-    OnMove(x, y);
-    OnSize(width, height);
+    OnMove(args.x, args.y);
+    OnSize(args.width, args.height);
 }
 
-bool CSomWnd::Show(int visible) {
-    bool was = IsVisible();
-    // Compared as 0/1 on purpose: Show(5) always repaints, which the progress bar relies on.
-    if (static_cast<uint32_t>(visible) == (style_ & kSomVisible)) return was;
-    SetStyleBit(kSomVisible, visible != 0);
+bool CSomWnd::Show(bool visible) {
+    const bool was = IsVisible();
+    if (visible == was) return was;
+    SetStyleBit(kSomVisible, visible);
+    // Forced: a control being hidden is not painted, so only the host background covers it.
     if (manager_) manager_->InvalidateWnd(this, nullptr, true, 0);
     return was;
 }
 
-bool CSomWnd::Enable(int enabled) {
-    bool was = IsEnabled();
-    if (static_cast<uint32_t>(enabled) == (was ? 1u : 0u)) return was;
-    SetStyleBit(kSomDisabled, enabled == 0);
+bool CSomWnd::Enable(bool enabled) {
+    const bool was = IsEnabled();
+    if (enabled == was) return was;
+    SetStyleBit(kSomDisabled, !enabled);
     Invalidate();
     return was;
 }

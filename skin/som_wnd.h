@@ -2,7 +2,8 @@
 // The base of every windowless control: a rectangle in its host's client area that paints
 // itself into the DC it is handed and answers the mouse messages its manager routes to it.
 // Points handed to the mouse slots are in control coordinates; Paint draws with (0, 0) at
-// the control's top-left corner. A control is not owned by its manager.
+// the control's top-left corner. A control is not owned by its manager: its host keeps it
+// as a member or in a unique_ptr, and only that owner ends it.
 #include <windows.h>
 // After windows.h, whose types it needs.
 #include <commctrl.h>
@@ -19,6 +20,48 @@ constexpr uint32_t kSomAutoSize = 0x2;     // resizes itself to its image or tex
 constexpr uint32_t kSomDisabled = 0x4;     // not hit-tested, drawn disabled
 constexpr uint32_t kSomTransparent = 0x8;  // the host background is painted under it first
 
+// What CSomWnd::Create stores. The defaults are what most controls get: id 0, visible, position
+// and size 0 (the host places them later), both user words 0. The setters chain:
+//   button.Create(this, SomWndArgs().At(10, 10).Sized(120, 30).WithId(ID_OK));
+//   label.Create(this, SomWndArgs().AutoSized().Hidden());
+struct SomWndArgs {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    uint32_t id = 0;
+    uint32_t style = kSomVisible;
+    uint32_t user1 = 0;
+    uint32_t user2 = 0;
+
+    SomWndArgs& At(int left, int top) {
+        x = left;
+        y = top;
+        return *this;
+    }
+    SomWndArgs& Sized(int w, int h) {
+        width = w;
+        height = h;
+        return *this;
+    }
+    SomWndArgs& WithId(uint32_t value) {
+        id = value;
+        return *this;
+    }
+    SomWndArgs& AutoSized() {
+        style |= kSomAutoSize;
+        return *this;
+    }
+    SomWndArgs& Hidden() {
+        style &= ~kSomVisible;
+        return *this;
+    }
+    SomWndArgs& Disabled() {
+        style |= kSomDisabled;
+        return *this;
+    }
+};
+
 class CSomWnd {
 public:
     CSomWnd() = default;
@@ -26,7 +69,6 @@ public:
     CSomWnd(const CSomWnd&) = delete;
     CSomWnd& operator=(const CSomWnd&) = delete;
 
-    virtual void Destroy() { delete this; }
     virtual void OnCreate() {}
     virtual void OnDestroy() {}
     virtual void OnTick() {}
@@ -50,12 +92,11 @@ public:
     virtual void OnKeyPress() {}
 
     // Attaches the control: AddWnd, then OnCreate, OnMove (x, y), OnSize (width, height).
-    void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int width, int height,
-                uint32_t id, uint32_t style);
+    void Create(ISomWndManager* manager, const SomWndArgs& args = SomWndArgs());
     // Both return the previous state; a change repaints the control (Show(false) repaints
-    // the host background over it).
-    bool Show(int visible);
-    bool Enable(int enabled);
+    // the host background over it). No change, no repaint.
+    bool Show(bool visible);
+    bool Enable(bool enabled);
     void Invalidate(const RECT* partRect = nullptr, int part = 0);
     void SetLeft(int x);
     // Back to the unattached state; the manager calls it when its host window is destroyed.

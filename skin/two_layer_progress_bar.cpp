@@ -8,10 +8,10 @@ void C2LayerProgressBar::Create(ISomWndManager* manager, uint32_t user, uint32_t
     // repaint of the host must show the same bar as the fill's own immediate repaint.
     fillImage_ = std::make_unique<CSomBitmap>(fillId, 1, kImagePng, false);
     fill_.SetImage(fillImage_.get(), 0);
-    fill_.Create(manager, 0, 0, 0, 0, 0, 0, 0, kSomAutoSize);
+    fill_.Create(manager, SomWndArgs().AutoSized().Hidden());
     trackImage_ = std::make_unique<CSomBitmap>(trackId, 1, kImagePng, false);
     track_.SetImage(trackImage_.get(), 0);
-    track_.Create(manager, 0, 0, 0, 0, 0, 0, 0, kSomAutoSize);
+    track_.Create(manager, SomWndArgs().AutoSized().Hidden());
 }
 
 void C2LayerProgressBar::Place(int x, int y) {
@@ -32,7 +32,8 @@ void C2LayerProgressBar::SetPercent(unsigned percent) {
     ISomWndManager* manager = fill_.Manager();
     if (!manager) return;
     percent_ = percent;
-    track_.Show(5);  // not 0 or 1: always repaints the track
+    // The track is repainted on every step, not only when it appears.
+    if (track_.Show(true)) track_.Invalidate();
     unsigned width = static_cast<unsigned>(fill_.Width());
     int offset = static_cast<int>(percent * width / 100) - static_cast<int>(width);
     manager->SetWndPos(&fill_, x_ + offset, y_);

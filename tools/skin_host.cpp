@@ -62,16 +62,17 @@ private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, bool&) {
         skin::CSomSkin& skin = skin::Skin();
         close_.SetStrip(&skin.closeButton);
-        close_.Create(this, 0, 0, 0, 0, 0, 0, kCloseId, skin::kSomVisible | skin::kSomAutoSize);
+        close_.Create(this, skin::SomWndArgs().WithId(kCloseId).AutoSized());
         SetWndPos(&close_, kWidth - close_.Width() - 10, 10);
 
         install_.SetBackground(&skin.largeButton);
         install_.SetCaptionColor(RGB(0xFF, 0xFF, 0xFF));
         install_.SetBold(true);
-        install_.Create(this, 0, 0, (kWidth - 236) / 2, 300, 236, 36, kInstallId, skin::kSomVisible);
+        install_.Create(this,
+                        skin::SomWndArgs().At((kWidth - 236) / 2, 300).Sized(236, 36).WithId(kInstallId));
         install_.SetCaption(L"Install");
 
-        label_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
+        label_.Create(this, skin::SomWndArgs().AutoSized());
         label_.SetColor(0x707070);
         label_.SetTextFormat(
             L"{&#font=1}Read the {&#a=button:%d}{&#acolor=0xffae00}License Agreement{&#/acolor}{&#/a}",
@@ -80,7 +81,7 @@ private:
 
         check_.SetCaption(L"Start the suite afterwards");
         check_.SetCaptionColor(0x707070);
-        check_.Create(this, 0, 0, 20, 345, 0, 0, kCheckId, skin::kSomVisible | skin::kSomAutoSize);
+        check_.Create(this, skin::SomWndArgs().At(20, 345).WithId(kCheckId).AutoSized());
 
         progress_.Create(this, 0, IDB_PROGRESS_TRACK, IDB_PROGRESS_FILL);
         progress_.Place(0, 270);

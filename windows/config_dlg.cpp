@@ -41,8 +41,9 @@ LRESULT CConfigDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     targetFolder_ = config::Config().suiteFolder;
     pathButton_.SetBackground(&skin::Skin().pathField);
     pathButton_.SetCaptionColor(kPathColor);
-    pathButton_.Create(this, 0, 0, kPathMargin, (kOptionsHeight - kPathHeight) / 2,
-                       kOptionsWidth - 2 * kPathMargin, kPathHeight, 0, skin::kSomVisible);
+    pathButton_.Create(this, skin::SomWndArgs()
+                                 .At(kPathMargin, (kOptionsHeight - kPathHeight) / 2)
+                                 .Sized(kOptionsWidth - 2 * kPathMargin, kPathHeight));
     pathButton_.SetCaption(targetFolder_);
 
     // The tool rectangle is taken now, so the button is registered where it stays.

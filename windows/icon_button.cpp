@@ -20,8 +20,8 @@ void CMainDlg::CIconButton::SetIconEx(skin::CSomBitmap* icon, int frame, bool ic
 void CMainDlg::CIconButton::FitToContent() {
     const int iconWidth = Icon() ? Icon()->FrameWidth() : 0;
     // Measured with the font the caption is drawn with, so a bold caption is not cut short.
-    const int captionWidth =
-        Caption().empty() ? 0 : skin::MeasureText(skin::SkinFont(IsBold() ? 6 : 1), Caption()).cx;
+    const HFONT font = skin::SkinFont(IsBold() ? skin::SkinFontId::kMediumBold : skin::SkinFontId::kSmall);
+    const int captionWidth = Caption().empty() ? 0 : skin::MeasureText(font, Caption()).cx;
     int width = iconWidth + captionWidth;
     if (Icon() && !Caption().empty())
         width += kContentGap;

@@ -124,21 +124,22 @@ void CMainDlg::SetIcons() {
 void CMainDlg::CreateControls() {
     skin::CSomSkin& skin = skin::Skin();
     close_.SetStrip(&skin.closeButton);
-    close_.Create(this, 0, 0, 0, 0, 0, 0, ID_MAIN_CLOSE, skin::kSomVisible | skin::kSomAutoSize);
+    close_.Create(this, skin::SomWndArgs().WithId(ID_MAIN_CLOSE).AutoSized());
 
     install_.SetBackground(&skin.largeButton);
     install_.SetCaptionColor(kWhite);
     install_.SetBold(true);
     // As high as its picture: a control taller than what is drawn would react below the button.
-    install_.Create(this, 0, 0, 0, 0, skin::Scale(kInstallWidth), skin.largeButton.FrameHeight(), ID_MAIN_INSTALL,
-                    skin::kSomVisible);
+    install_.Create(this, skin::SomWndArgs()
+                              .Sized(skin::Scale(kInstallWidth), skin.largeButton.FrameHeight())
+                              .WithId(ID_MAIN_INSTALL));
 
     nameLine_.SetColor(kWhite);
-    nameLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
+    nameLine_.Create(this, skin::SomWndArgs().AutoSized());
     dateLine_.SetColor(kWhite);
-    dateLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
+    dateLine_.Create(this, skin::SomWndArgs().AutoSized());
     installingLine_.SetColor(kInstallingColor);
-    installingLine_.Create(this, 0, 0, 0, 0, 0, 0, 0, skin::kSomAutoSize);
+    installingLine_.Create(this, skin::SomWndArgs().AutoSized().Hidden());
 
     progress_.Create(this, 0, IDB_PROGRESS_TRACK, IDB_PROGRESS_FILL);
     SetFocusWnd(&install_);  // Enter installs
@@ -179,16 +180,16 @@ void CMainDlg::ShowError(const wchar_t* textKey) {
 void CMainDlg::SetTexts() {
     install_.SetCaption(GetString(L"install"));
     // The language switch rebuilt the skin fonts: the labels take the new handles.
-    installingLine_.SetFont(skin::SkinFont(1));
+    installingLine_.SetFont(skin::SkinFont(skin::SkinFontId::kSmall));
     installingLine_.SetText(GetString(L"intstalling_text"));
     installingLine_.Layout();
 
     const DatabaseLines lines = MakeDatabaseLines(GetString(L"vdb_ver_format"), Config().payloadFlags,
                                                   Config().firstEngineTime, Config().secondEngineTime);
-    nameLine_.SetFont(skin::SkinFont(5));
+    nameLine_.SetFont(skin::SkinFont(skin::SkinFontId::kMedium));
     nameLine_.SetText(lines.name);
     nameLine_.Layout();
-    dateLine_.SetFont(skin::SkinFont(3));
+    dateLine_.SetFont(skin::SkinFont(skin::SkinFontId::kRegular));
     dateLine_.SetText(lines.date);
     dateLine_.Layout();
     fw::LogStep(L"main window: database \"%ls\" \"%ls\"", lines.name.c_str(), lines.date.c_str());

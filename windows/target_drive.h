@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "config/folder_checks.h"
+
 namespace windows {
 
 enum TargetDriveState : int {
@@ -15,7 +17,7 @@ enum TargetDriveState : int {
 
 // The decision alone: the drive class (config::GetDriveClass) and, when the free-space query
 // answered, the bytes free to the caller. A failed query passes.
-int DecideTargetDrive(int driveClass, bool freeSpaceKnown, ULONGLONG freeBytes);
+int DecideTargetDrive(config::DriveClass driveClass, bool freeSpaceKnown, ULONGLONG freeBytes);
 
 // The decision for the drive of folder's first character, asked of the system.
 int CheckTargetDriveOf(const std::wstring& folder);

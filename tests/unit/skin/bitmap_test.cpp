@@ -152,9 +152,9 @@ TEST(Bitmap, ImageControlTakesItsImageSize) {
     skin::CSomImageWnd icon, missingIcon;
     skin::CSomBitmap missing(IDB_FX_MISSING);
     icon.SetImage(&skin::Skin().informationIcon, 0);
-    icon.Create(&host, 0, 0, 5, 5, 0, 0, 0, skin::kSomVisible | skin::kSomAutoSize);
+    icon.Create(&host, skin::SomWndArgs().At(5, 5).AutoSized());
     missingIcon.SetImage(&missing, 0);
-    missingIcon.Create(&host, 0, 0, 5, 5, 10, 10, 0, skin::kSomVisible | skin::kSomAutoSize);
+    missingIcon.Create(&host, skin::SomWndArgs().At(5, 5).Sized(10, 10).AutoSized());
     EXPECT_EQ(icon.Width(), 50);
     EXPECT_EQ(icon.Height(), 50);
     EXPECT_TRUE(icon.IsTransparent());

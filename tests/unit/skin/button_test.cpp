@@ -11,6 +11,7 @@
 
 using skin::kSomAutoSize;
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::Render;
 using skintest::TestHost;
 
@@ -25,7 +26,7 @@ struct ButtonFixture {
     skin::CSomButton3 button;
     ButtonFixture() {
         button.SetStrip(&strip);
-        button.Create(&host, 0, 0, 20, 20, 0, 0, 42, kSomVisible | kSomAutoSize);
+        button.Create(&host, SomWndArgs().At(20, 20).WithId(42).AutoSized());
     }
     uint32_t Shown() { return Render(host).At(40, 35); }
 };
@@ -106,7 +107,7 @@ TEST(Button3, OverlayIsCentred) {
     skin::CSomButton3 button;
     button.SetStrip(&strip);
     button.SetOverlay(&overlay, 8);  // columns 120..134: blue
-    button.Create(&host, 0, 0, 0, 0, 0, 0, 1, kSomVisible | kSomAutoSize);
+    button.Create(&host, SomWndArgs().WithId(1).AutoSized());
     auto canvas = Render(host);
     EXPECT_EQ(canvas.At(82, 10), 0x0000FFu);  // (180 - 15) / 2 = 82
     EXPECT_EQ(canvas.At(96, 10), 0x0000FFu);
@@ -124,7 +125,7 @@ TEST(Button4, AutoSizeCentresTheContent) {
         skin::CSomBitmap icon(IDB_FX_STRIP4, static_cast<uint16_t>(c.iconFrames));
         skin::CSomButton4 button;
         button.SetBackground(&skin::Skin().pushButton);
-        button.Create(&host, 0, 0, 0, 0, 0, 0, 1, kSomVisible | kSomAutoSize);
+        button.Create(&host, SomWndArgs().WithId(1).AutoSized());
         button.SetIcon(&icon, 0);
         EXPECT_EQ(button.Width(), c.width);
         EXPECT_EQ(button.Height(), 30);
@@ -135,13 +136,13 @@ TEST(Button4, AutoSizeCentresTheContent) {
 TEST(Button4, FixedSizeCentresAndPaintsTheCaption) {
     TestHost host;
     skin::CSomButton4 button;
-    button.Create(&host, 0, 0, 10, 10, 138, 30, 6, kSomVisible);
+    button.Create(&host, SomWndArgs().At(10, 10).Sized(138, 30).WithId(6));
     button.SetBackground(&skin::Skin().pushButton);
     button.SetCaptionColor(0xE9A000);
     button.SetCaption(L"Yes");
     EXPECT_EQ(button.Width(), 138);
     int captionWidth = 138 - 2 * button.ContentX();
-    EXPECT_NEAR(captionWidth, skin::MeasureText(skin::SkinFont(1), L"Yes").cx, 1);
+    EXPECT_NEAR(captionWidth, skin::MeasureText(skin::SkinFont(skin::SkinFontId::kSmall), L"Yes").cx, 1);
 
     RECT face = {10, 10, 148, 40};
     EXPECT_TRUE(Render(host).Contains(face, skintest::ToRgb(0xE9A000)));
@@ -157,8 +158,8 @@ TEST(Button4, FlatButtonKeepsFrameZeroAndTheHandCursor) {
     skin::CSomButton4 flat, raised;
     for (skin::CSomButton4* b : {&flat, &raised}) b->SetBackground(&background);
     flat.SetFlat(true);
-    flat.Create(&host, 0, 0, 0, 0, 60, 30, 1, kSomVisible);
-    raised.Create(&host, 0, 0, 100, 0, 60, 30, 2, kSomVisible);
+    flat.Create(&host, SomWndArgs().Sized(60, 30).WithId(1));
+    raised.Create(&host, SomWndArgs().At(100, 0).Sized(60, 30).WithId(2));
 
     host.Mouse(WM_MOUSEMOVE, 30, 15);
     host.Mouse(WM_LBUTTONDOWN, 30, 15, MK_LBUTTON);

@@ -10,13 +10,14 @@
 
 using skin::kSomAutoSize;
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::Render;
 using skintest::TestHost;
 
 TEST(CheckBox, ClickChangesTheStateBeforeTheHostHears) {
     TestHost host;
     skin::CLFCheckBox box;
-    box.Create(&host, 0, 0, 10, 10, 0, 0, 77, kSomVisible | kSomAutoSize);
+    box.Create(&host, SomWndArgs().At(10, 10).WithId(77).AutoSized());
     EXPECT_EQ(box.Width(), 20);
     EXPECT_EQ(box.Height(), 17);
     EXPECT_FALSE(box.IsTransparent());
@@ -42,8 +43,8 @@ TEST(CheckBox, MixedAndRadioStates) {
     TestHost host;
     skin::CLFCheckBox mixed;
     skin::CSomCheckBox radio(&skin::Skin().checkBoxStrip, true);
-    mixed.Create(&host, 0, 0, 0, 0, 0, 0, 1, kSomVisible | kSomAutoSize);
-    radio.Create(&host, 0, 0, 50, 0, 0, 0, 2, kSomVisible | kSomAutoSize);
+    mixed.Create(&host, SomWndArgs().WithId(1).AutoSized());
+    radio.Create(&host, SomWndArgs().At(50, 0).WithId(2).AutoSized());
 
     mixed.SetMixed(true);
     EXPECT_EQ(mixed.FrameIndex(), 8);
@@ -66,7 +67,7 @@ TEST(CheckBox, MixedAndRadioStates) {
 TEST(CheckBox, FramesFollowStateAndAreDrawn) {
     TestHost host;
     skin::CLFCheckBox box;
-    box.Create(&host, 0, 0, 0, 0, 0, 0, 1, kSomVisible | kSomAutoSize);
+    box.Create(&host, SomWndArgs().WithId(1).AutoSized());
     skin::CSomBitmap& strip = skin::Skin().checkBoxStrip;
     auto frameShown = [&](int frame) {
         skintest::Canvas expected(20, 17, skintest::kHostBackground);
@@ -95,8 +96,8 @@ TEST(CheckBox, CaptionWidensTheBox) {
     TestHost host;
     skin::CLFCheckBox box;
     box.SetCaption(L"Start the suite afterwards");
-    box.Create(&host, 0, 0, 0, 0, 0, 0, 1, kSomVisible | kSomAutoSize);
-    SIZE caption = skin::MeasureText(skin::SkinFont(1), L"Start the suite afterwards");
+    box.Create(&host, SomWndArgs().WithId(1).AutoSized());
+    SIZE caption = skin::MeasureText(skin::SkinFont(skin::SkinFontId::kSmall), L"Start the suite afterwards");
     EXPECT_EQ(box.Width(), 20 + caption.cx + 5);
     EXPECT_EQ(box.Height(), std::max<int>(17, caption.cy));
     EXPECT_TRUE(box.IsTransparent());

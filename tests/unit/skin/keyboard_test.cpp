@@ -9,6 +9,7 @@
 using skin::kSomAutoSize;
 using skin::kSomDisabled;
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::Render;
 using skintest::TestHost;
 
@@ -25,13 +26,13 @@ TEST(Keyboard, TabSkipsWhatCannotTakeTheFocusAndEnterOrSpacePressesTheFocusedCon
     TestHost host;
     skin::CSomButton4 first, disabled, last;
     skin::CSomTextWnd plain, link;
-    first.Create(&host, 0, 0, 10, 10, 60, 30, 1, kSomVisible);
-    disabled.Create(&host, 0, 0, 80, 10, 60, 30, 2, kSomVisible | kSomDisabled);
+    first.Create(&host, SomWndArgs().At(10, 10).Sized(60, 30).WithId(1));
+    disabled.Create(&host, SomWndArgs().At(80, 10).Sized(60, 30).WithId(2).Disabled());
     plain.SetText(L"no link here");
-    plain.Create(&host, 0, 0, 10, 60, 0, 0, 0, kSomVisible | kSomAutoSize);
+    plain.Create(&host, SomWndArgs().At(10, 60).AutoSized());
     link.SetText(L"see {&#a=button:31}this{&#/a}");
-    link.Create(&host, 0, 0, 10, 90, 0, 0, 0, kSomVisible | kSomAutoSize);
-    last.Create(&host, 0, 0, 150, 10, 60, 30, 3, kSomVisible);
+    link.Create(&host, SomWndArgs().At(10, 90).AutoSized());
+    last.Create(&host, SomWndArgs().At(150, 10).Sized(60, 30).WithId(3));
     host.SetFocusWnd(&first);
 
     EXPECT_TRUE(Key(host, VK_RETURN));
@@ -55,8 +56,8 @@ TEST(Keyboard, TabSkipsWhatCannotTakeTheFocusAndEnterOrSpacePressesTheFocusedCon
 TEST(Keyboard, FocusMarkShowsOnceTheKeyboardWasUsed) {
     TestHost host;
     skin::CSomButton4 first, second;  // no background: the host's colour shows through
-    first.Create(&host, 0, 0, 10, 10, 60, 30, 1, kSomVisible);
-    second.Create(&host, 0, 0, 100, 10, 60, 30, 2, kSomVisible);
+    first.Create(&host, SomWndArgs().At(10, 10).Sized(60, 30).WithId(1));
+    second.Create(&host, SomWndArgs().At(100, 10).Sized(60, 30).WithId(2));
     host.SetFocusWnd(&first);
     EXPECT_FALSE(host.IsFocusMarkShown());
     EXPECT_EQ(Render(host).At(13, 13), skintest::kHostBackground);

@@ -7,6 +7,7 @@
 
 using skin::kSomDisabled;
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::ProbeControl;
 using skintest::Render;
 using skintest::TestHost;
@@ -14,8 +15,8 @@ using skintest::TestHost;
 TEST(Manager, FirstRegisteredControlIsOnTopForPaintingAndClicks) {
     TestHost host;
     ProbeControl top(0xFF0000), below(0x00FF00);
-    top.Create(&host, 0, 0, 10, 10, 50, 50, 1, kSomVisible);
-    below.Create(&host, 0, 0, 40, 40, 50, 50, 2, kSomVisible);
+    top.Create(&host, SomWndArgs().At(10, 10).Sized(50, 50).WithId(1));
+    below.Create(&host, SomWndArgs().At(40, 40).Sized(50, 50).WithId(2));
 
     auto canvas = Render(host);
     EXPECT_EQ(canvas.At(45, 45), 0xFF0000u);  // overlap
@@ -32,8 +33,8 @@ TEST(Manager, FirstRegisteredControlIsOnTopForPaintingAndClicks) {
 TEST(Manager, DisabledOrHiddenControlLetsThePressThrough) {
     TestHost host;
     ProbeControl top, below;
-    top.Create(&host, 0, 0, 10, 10, 50, 50, 1, kSomVisible | kSomDisabled);
-    below.Create(&host, 0, 0, 10, 10, 50, 50, 2, kSomVisible);
+    top.Create(&host, SomWndArgs().At(10, 10).Sized(50, 50).WithId(1).Disabled());
+    below.Create(&host, SomWndArgs().At(10, 10).Sized(50, 50).WithId(2));
     host.Click(20, 20);
     EXPECT_EQ(top.downs, 0);
     EXPECT_EQ(below.downs, 1);
@@ -52,7 +53,7 @@ TEST(Manager, DisabledOrHiddenControlLetsThePressThrough) {
 TEST(Manager, UnclaimedPressReachesTheHost) {
     TestHost host;
     ProbeControl passive(0xFF0000, false);
-    passive.Create(&host, 0, 0, 10, 10, 50, 50, 1, kSomVisible);
+    passive.Create(&host, SomWndArgs().At(10, 10).Sized(50, 50).WithId(1));
     host.Click(20, 20);
     EXPECT_EQ(passive.downs, 1);
     EXPECT_EQ(host.unclaimedPresses, 1);
@@ -61,7 +62,7 @@ TEST(Manager, UnclaimedPressReachesTheHost) {
 TEST(Manager, CaptureGetsLeaveAndEnterAndEveryMove) {
     TestHost host;
     ProbeControl button;
-    button.Create(&host, 0, 0, 10, 10, 50, 50, 1, kSomVisible);
+    button.Create(&host, SomWndArgs().At(10, 10).Sized(50, 50).WithId(1));
     host.Mouse(WM_MOUSEMOVE, 20, 20);
     host.Mouse(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
     ASSERT_EQ(host.CaptureControl(), &button);
@@ -84,7 +85,7 @@ TEST(Manager, CaptureGetsLeaveAndEnterAndEveryMove) {
 TEST(Manager, PointerLeftOfTheClientAreaIsOutsideDuringCapture) {
     TestHost host;
     ProbeControl button;
-    button.Create(&host, 0, 0, 0, 0, 50, 50, 1, kSomVisible);
+    button.Create(&host, SomWndArgs().Sized(50, 50).WithId(1));
     host.Mouse(WM_MOUSEMOVE, 5, 5);
     host.Mouse(WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
     // x = -3 arrives as 65533 in the low word.
@@ -96,7 +97,7 @@ TEST(Manager, PointerLeftOfTheClientAreaIsOutsideDuringCapture) {
 TEST(Manager, TickNoticesThePointerLeavingTheHost) {
     TestHost host(200, 100, 40, 40, true);  // WindowFromPoint needs it on screen
     ProbeControl control;
-    control.Create(&host, 0, 0, 0, 0, 100, 100, 1, kSomVisible);
+    control.Create(&host, SomWndArgs().Sized(100, 100).WithId(1));
 
     ::SetCursorPos(60, 60);  // over the control
     host.Mouse(WM_MOUSEMOVE, 20, 20);
@@ -114,7 +115,7 @@ TEST(Manager, TickNoticesThePointerLeavingTheHost) {
 TEST(Manager, OtherTimersAreLeftToTheHost) {
     TestHost host;
     ProbeControl control;
-    control.Create(&host, 0, 0, 0, 0, 10, 10, 1, kSomVisible);
+    control.Create(&host, SomWndArgs().Sized(10, 10).WithId(1));
     LRESULT result = 0;
     EXPECT_FALSE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, 77, 0, result));
     EXPECT_EQ(control.ticks, 0);
@@ -125,7 +126,7 @@ TEST(Manager, OtherTimersAreLeftToTheHost) {
 TEST(Manager, RedrawOffSuppressesSingleControlRepaints) {
     TestHost host;
     ProbeControl control;
-    control.Create(&host, 0, 0, 10, 10, 20, 20, 1, kSomVisible);
+    control.Create(&host, SomWndArgs().At(10, 10).Sized(20, 20).WithId(1));
     ::UpdateWindow(host.Handle());
     int before = control.paints;
 
@@ -140,7 +141,7 @@ TEST(Manager, RedrawOffSuppressesSingleControlRepaints) {
 TEST(Manager, DeferredPaintWaitsForEndDeferPaint) {
     TestHost host(400, 200, 40, 40, true);  // a hidden window collects no update region
     ProbeControl control;
-    control.Create(&host, 0, 0, 10, 10, 20, 20, 1, kSomVisible);
+    control.Create(&host, SomWndArgs().At(10, 10).Sized(20, 20).WithId(1));
     ::UpdateWindow(host.Handle());
     int before = control.paints;
     host.BeginDeferPaint();
@@ -166,7 +167,7 @@ TEST(Manager, BackBufferHoldsTransparentControlsUpTo1024By128) {
     for (const Case& c : cases) {
         TestHost host(1100, 200, 0, 0);
         ProbeControl control;
-        control.Create(&host, 0, 0, 0, 0, c.width, c.height, 1, kSomVisible);
+        control.Create(&host, SomWndArgs().Sized(c.width, c.height).WithId(1));
         control.SetTransparent(c.transparent);
         auto canvas = Render(host);
         EXPECT_EQ(control.lastPaintDc == skin::BackBuffer(), c.usesBackBuffer) << c.width << "x" << c.height;
@@ -177,7 +178,7 @@ TEST(Manager, BackBufferHoldsTransparentControlsUpTo1024By128) {
 TEST(Manager, HidingATransparentControlPaintsTheBackgroundOverIt) {
     TestHost host;
     ProbeControl control;
-    control.Create(&host, 0, 0, 10, 10, 20, 20, 1, kSomVisible);
+    control.Create(&host, SomWndArgs().At(10, 10).Sized(20, 20).WithId(1));
     control.SetTransparent(true);
     ::UpdateWindow(host.Handle());
     int before = host.backgroundPaints;
@@ -193,8 +194,8 @@ TEST(Manager, DestroyingTheHostDetachesEveryControl) {
     ProbeControl hovered, captured;
     {
         TestHost host;
-        hovered.Create(&host, 0, 0, 0, 0, 20, 20, 1, kSomVisible);
-        captured.Create(&host, 0, 0, 50, 0, 20, 20, 2, kSomVisible);
+        hovered.Create(&host, SomWndArgs().Sized(20, 20).WithId(1));
+        captured.Create(&host, SomWndArgs().At(50, 0).Sized(20, 20).WithId(2));
         host.Mouse(WM_MOUSEMOVE, 55, 5);
         host.Mouse(WM_LBUTTONDOWN, 55, 5, MK_LBUTTON);
         host.DestroyWindow();
@@ -215,7 +216,7 @@ TEST(Manager, DestroyingTheHostDetachesEveryControl) {
 TEST(Manager, RemovingTheCaptureControlEndsItsCapture) {
     TestHost host;
     ProbeControl control;
-    control.Create(&host, 0, 0, 0, 0, 20, 20, 1, kSomVisible);
+    control.Create(&host, SomWndArgs().Sized(20, 20).WithId(1));
     host.Mouse(WM_MOUSEMOVE, 5, 5);
     host.Mouse(WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
     host.RemoveWnd(&control);

@@ -59,7 +59,7 @@ TEST(Markup, TextsGiveTheseRuns) {
             const ExpectedRun& want = c.runs[i];
             SCOPED_TRACE(testing::PrintToString(std::wstring(c.markup)) + " run " + std::to_string(i));
             EXPECT_EQ(runs[i].text, want.text);
-            EXPECT_EQ(runs[i].font, want.font ? skin::SkinFont(want.font) : nullptr);
+            EXPECT_EQ(runs[i].font, want.font ? skin::SkinFontByNumber(want.font) : nullptr);
             EXPECT_EQ(runs[i].color, want.color);
             EXPECT_EQ(runs[i].link, want.link);
             EXPECT_EQ(runs[i].underline, want.underline);

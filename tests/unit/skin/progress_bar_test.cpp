@@ -1,6 +1,9 @@
 // The two-layer progress bar painted through its host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "resources/skin_image_ids.h"
 #include "skin/two_layer_progress_bar.h"
 #include "skin_test_support.h"
@@ -39,5 +42,30 @@ TEST(ProgressBar, FillSlidesInFromTheLeft) {
         EXPECT_EQ(bar.Fill().Rect().left, c.fillLeft) << c.percent;
         // A full repaint of the host shows what the immediate repaint drew.
         EXPECT_EQ(Render(host).At(c.probeX, 13), c.shown) << c.percent << "% at " << c.probeX;
+    }
+}
+
+// Records which controls asked their host for a repaint.
+class RepaintLog : public TestHost {
+public:
+    void InvalidateWnd(skin::CSomWnd* control, const RECT* partRect, bool force, int part) override {
+        repainted.push_back(control);
+        TestHost::InvalidateWnd(control, partRect, force, part);
+    }
+    std::vector<const skin::CSomWnd*> repainted;
+};
+
+TEST(ProgressBar, EveryStepRepaintsTheShownTrack) {
+    RepaintLog host;
+    skin::C2LayerProgressBar bar;
+    bar.Create(&host, 0, IDB_PROGRESS_TRACK, IDB_PROGRESS_FILL);
+    bar.Place(0, 10);
+    bar.ShowBar(true);
+    bar.SetPercent(10);
+    for (unsigned percent : {10u, 20u}) {
+        host.repainted.clear();
+        bar.SetPercent(percent);
+        EXPECT_EQ(std::count(host.repainted.begin(), host.repainted.end(), &bar.Track()), 1) << percent;
+        EXPECT_EQ(std::count(host.repainted.begin(), host.repainted.end(), &bar.Fill()), 1) << percent;
     }
 }

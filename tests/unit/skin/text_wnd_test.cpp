@@ -11,6 +11,7 @@
 using skin::CSomTextWnd;
 using skin::kSomAutoSize;
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::Render;
 using skintest::TestHost;
 using skintest::ToRgb;
@@ -37,7 +38,7 @@ TEST(TextWnd, RunsSitSideBySideOnTheirBottomEdge) {
     TestHost host;
     CSomTextWnd text;
     text.SetText(L"small {&#font=10}BIG{&#/font} small");
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     ASSERT_EQ(text.Runs().size(), 3u);
     const RECT& a = text.Runs()[0].rect;
     const RECT& b = text.Runs()[1].rect;
@@ -56,7 +57,7 @@ TEST(TextWnd, RunsSitSideBySideOnTheirBottomEdge) {
 TEST(TextWnd, ButtonLinkSendsItsCommand) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(L"See {&#a=button:0x1F}{&#acolor=0xffae00}here{&#/acolor}{&#/a}.");
     POINT here = RunCentre(text, 1);
     host.Click(here.x, here.y);
@@ -75,7 +76,7 @@ TEST(TextWnd, ButtonLinkSendsItsCommand) {
 TEST(TextWnd, ReleaseActsOnTheLinkUnderThePointer) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(kTwoLinks);
     POINT first = RunCentre(text, 0), plain = RunCentre(text, 1), second = RunCentre(text, 2);
 
@@ -103,7 +104,7 @@ TEST(TextWnd, ReleaseActsOnTheLinkUnderThePointer) {
 TEST(TextWnd, LinkColoursPaintedForNormalHoverAndDisabled) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(kTwoLinks);
     RECT first = RunArea(text, 0), second = RunArea(text, 2);
 
@@ -128,9 +129,9 @@ TEST(TextWnd, LinkColoursPaintedForNormalHoverAndDisabled) {
 TEST(TextWnd, HoverUnderlinesOnlyInsideAnUnderlineTag) {
     TestHost host;
     CSomTextWnd plain, underlined;
-    plain.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    plain.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     plain.SetText(L"{&#a=button:1}link{&#/a}");
-    underlined.Create(&host, 0, 0, 10, 60, 0, 0, 0, kSomVisible | kSomAutoSize);
+    underlined.Create(&host, SomWndArgs().At(10, 60).AutoSized());
     underlined.SetText(L"{&#underline}{&#a=button:1}link{&#/a}{&#/underline}");
     ASSERT_EQ(plain.Height(), underlined.Height());
 
@@ -156,12 +157,12 @@ TEST(TextWnd, MaxWidthLimitsAutoSizeAndClipsThePaint) {
     TestHost host;
     const wchar_t kLong[] = L"{&#font=5}A sentence that is far wider than one hundred pixels";
     CSomTextWnd natural, limited;
-    natural.Create(&host, 0, 0, 0, 100, 0, 0, 0, kSomAutoSize);
+    natural.Create(&host, SomWndArgs().At(0, 100).AutoSized().Hidden());
     natural.SetText(kLong);
     ASSERT_GE(natural.Width(), 150);
 
     limited.SetMaxWidth(100);
-    limited.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    limited.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     limited.SetText(kLong);
     EXPECT_EQ(limited.Width(), 100);
     auto canvas = Render(host);
@@ -174,7 +175,7 @@ TEST(TextWnd, MaxWidthLimitsAutoSizeAndClipsThePaint) {
 TEST(TextWnd, SameTextKeepsStateAndNewTextGivesUpThePress) {
     TestHost host;
     CSomTextWnd text;
-    text.Create(&host, 0, 0, 10, 10, 0, 0, 0, kSomVisible | kSomAutoSize);
+    text.Create(&host, SomWndArgs().At(10, 10).AutoSized());
     text.SetText(kTwoLinks);
     POINT first = RunCentre(text, 0);
     host.Mouse(WM_MOUSEMOVE, first.x, first.y);
@@ -232,17 +233,21 @@ TEST(SkinFonts, FaceChoiceAndRebuild) {
 
     skin::SetupSkinFonts(installed);
     EXPECT_EQ(skin::SkinFontFace(), installed);
+    using skin::SkinFontId;
     struct Spec {
-        int number, height;
+        SkinFontId id;
+        int height;
         bool bold;
     };
-    for (Spec spec : {Spec{2, 12, true}, Spec{5, 16, false}, Spec{10, 24, true}}) {
+    for (Spec spec : {Spec{SkinFontId::kSmallBold, 12, true}, Spec{SkinFontId::kMedium, 16, false},
+                      Spec{SkinFontId::kTitleBold, 24, true}}) {
         LOGFONTW font = {};
-        ASSERT_TRUE(::GetObjectW(skin::SkinFont(spec.number), sizeof(font), &font));
+        ASSERT_TRUE(::GetObjectW(skin::SkinFont(spec.id), sizeof(font), &font));
         EXPECT_EQ(font.lfFaceName, installed);
         EXPECT_EQ(font.lfHeight, -spec.height);
         EXPECT_EQ(font.lfWeight, spec.bold ? FW_BOLD : FW_NORMAL);
     }
-    EXPECT_EQ(skin::SkinFont(0), nullptr);
-    EXPECT_EQ(skin::SkinFont(11), nullptr);
+    EXPECT_EQ(skin::SkinFontByNumber(5), skin::SkinFont(SkinFontId::kMedium));
+    EXPECT_EQ(skin::SkinFontByNumber(0), nullptr);
+    EXPECT_EQ(skin::SkinFontByNumber(11), nullptr);
 }

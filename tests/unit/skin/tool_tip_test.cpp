@@ -11,6 +11,7 @@
 #include "skin_test_support.h"
 
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::TestHost;
 
 namespace {
@@ -27,8 +28,8 @@ TEST(ToolTips, HoverRegistersOneToolAtATime) {
     TipButton first, second;
     first.SetToolTip(L"first tip");
     second.SetToolTip(L"second tip");
-    first.Create(&host, 0, 0, 0, 0, 50, 20, 1, kSomVisible);
-    second.Create(&host, 0, 0, 100, 0, 50, 20, 2, kSomVisible);
+    first.Create(&host, SomWndArgs().Sized(50, 20).WithId(1));
+    second.Create(&host, SomWndArgs().At(100, 0).Sized(50, 20).WithId(2));
 
     auto onlyToolId = [&]() -> UINT_PTR {
         if (::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) != 1) return 0;

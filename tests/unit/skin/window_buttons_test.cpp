@@ -18,6 +18,7 @@
 #include "windows/icon_button.h"
 
 using skin::kSomVisible;
+using skin::SomWndArgs;
 using skintest::Render;
 using skintest::TestHost;
 using PathButton = windows::CConfigDlg::CPathButton;
@@ -56,7 +57,7 @@ TEST(PathButton, DrawsTheStateFrameAndShortensThePathBeforeTheGlyph) {
     PathButton button;
     button.SetBackground(&field);
     button.SetCaptionColor(0xFFFFFF);
-    button.Create(&host, 0, 0, 10, 10, 300, 30, 7, kSomVisible);
+    button.Create(&host, SomWndArgs().At(10, 10).Sized(300, 30).WithId(7));
     const std::wstring path =
         L"C:\\Program Files\\Tarvo Halvex\\a folder whose name is far too long for the "
         L"field\\deepscan\\SDEng";
@@ -83,7 +84,7 @@ TEST(IconButton, IconStripFollowsTheStateOnEitherSide) {
         IconButton button;
         EXPECT_TRUE(button.IconOnLeft()) << "initially on the left";
         button.SetCaptionColor(0xFFFFFF);
-        button.Create(&host, 0, 0, 10, 10, 0, 30, 9, kSomVisible);
+        button.Create(&host, SomWndArgs().At(10, 10).Sized(0, 30).WithId(9));
         button.SetIconEx(&icon, 0, iconOnLeft);
         button.SetCaption(L"Deutsch");
         EXPECT_EQ(button.IconOnLeft(), iconOnLeft);
@@ -123,10 +124,11 @@ TEST(IconButton, FitToContentTakesIconCaptionAndGap) {
     for (const Case& c : cases) {
         TestHost host;
         IconButton button;
-        button.Create(&host, 0, 0, 0, 0, 500, 30, 1, kSomVisible);
+        button.Create(&host, SomWndArgs().Sized(500, 30).WithId(1));
         if (c.withIcon) button.SetIconEx(&icon, 0, true);
         button.SetCaption(c.caption);
-        const int captionWidth = *c.caption ? skin::MeasureText(skin::SkinFont(1), c.caption).cx : 0;
+        const int captionWidth =
+            *c.caption ? skin::MeasureText(skin::SkinFont(skin::SkinFontId::kSmall), c.caption).cx : 0;
         EXPECT_EQ(button.Width(), (c.withIcon ? 45 : 0) + captionWidth + c.extra) << c.caption;
         EXPECT_EQ(button.Height(), 30) << c.caption;
     }
@@ -144,7 +146,7 @@ TEST(IconButton, ItsTipIsThereWhileThePointerIsOverIt) {
     EXPECT_EQ(host.ToolTipWindow(), tip);
 
     IconButton button;
-    button.Create(&host, 0, 0, 10, 10, 0, 30, 3, kSomVisible);
+    button.Create(&host, SomWndArgs().At(10, 10).Sized(0, 30).WithId(3));
     button.SetCaption(L"Language");
     EXPECT_EQ(ToolTipCount(tip), 0) << "no tool before the pointer comes";
 

@@ -30,20 +30,24 @@ TEST(DriveClass, ByDriveTypeAndBus) {
     const struct {
         UINT type;
         bool usb;
-        int expected;
+        config::DriveClass expected;
     } cases[] = {
-        {DRIVE_UNKNOWN, false, 1},   {DRIVE_NO_ROOT_DIR, false, 1},
-        {DRIVE_FIXED, false, 1},     {DRIVE_FIXED, true, 2},  // a USB hard disk is not a local disk
-        {DRIVE_REMOVABLE, false, 2}, {DRIVE_REMOTE, false, 3},
-        {DRIVE_CDROM, false, 4},     {DRIVE_RAMDISK, false, 5},
+        {DRIVE_UNKNOWN, false, config::kDriveLocalDisk},
+        {DRIVE_NO_ROOT_DIR, false, config::kDriveLocalDisk},
+        {DRIVE_FIXED, false, config::kDriveLocalDisk},
+        {DRIVE_FIXED, true, config::kDriveRemovable},  // a USB hard disk is not a local disk
+        {DRIVE_REMOVABLE, false, config::kDriveRemovable},
+        {DRIVE_REMOTE, false, config::kDriveNetwork},
+        {DRIVE_CDROM, false, config::kDriveCdRom},
+        {DRIVE_RAMDISK, false, config::kDriveRamDisk},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DriveClassFor(c.type, c.usb), c.expected) << c.type << " usb=" << c.usb;
 }
 
 TEST(DriveClass, NonLettersAndLowerCase) {
-    EXPECT_EQ(config::GetDriveClass(L'1'), 1);
-    EXPECT_EQ(config::GetDriveClass(L'\\'), 1);
+    EXPECT_EQ(config::GetDriveClass(L'1'), config::kDriveLocalDisk);
+    EXPECT_EQ(config::GetDriveClass(L'\\'), config::kDriveLocalDisk);
     EXPECT_EQ(config::GetDriveClass(L'c'), config::GetDriveClass(L'C'));
 }
 

@@ -42,20 +42,20 @@ TEST(DatabaseLines, EngineNameAndDateByPayload) {
 
 TEST(TargetDrive, VerdictByDriveClassAndFreeSpace) {
     struct Case {
-        int driveClass;
+        config::DriveClass driveClass;
         bool known;
         ULONGLONG freeBytes;
         int state;
     };
     const Case cases[] = {
-        {1, true, 300000001ULL, windows::kTargetDriveOk},
-        {1, true, 300000000ULL, windows::kTargetDriveLowSpace},
-        {1, true, 0, windows::kTargetDriveLowSpace},
-        {1, true, 0x100000000ULL, windows::kTargetDriveOk},
-        {1, false, 0, windows::kTargetDriveOk},  // free space unknown: passes
-        {2, true, 0x100000000ULL, windows::kTargetDriveUnsuitable},
-        {3, true, 0, windows::kTargetDriveUnsuitable},
-        {4, false, 0, windows::kTargetDriveUnsuitable},
+        {config::kDriveLocalDisk, true, 300000001ULL, windows::kTargetDriveOk},
+        {config::kDriveLocalDisk, true, 300000000ULL, windows::kTargetDriveLowSpace},
+        {config::kDriveLocalDisk, true, 0, windows::kTargetDriveLowSpace},
+        {config::kDriveLocalDisk, true, 0x100000000ULL, windows::kTargetDriveOk},
+        {config::kDriveLocalDisk, false, 0, windows::kTargetDriveOk},  // free space unknown: passes
+        {config::kDriveRemovable, true, 0x100000000ULL, windows::kTargetDriveUnsuitable},
+        {config::kDriveNetwork, true, 0, windows::kTargetDriveUnsuitable},
+        {config::kDriveCdRom, false, 0, windows::kTargetDriveUnsuitable},
     };
     for (const Case& c : cases)
         EXPECT_EQ(windows::DecideTargetDrive(c.driveClass, c.known, c.freeBytes), c.state)
