@@ -1,14 +1,15 @@
 #include "skin/dpi_scale.h"
 
+#include "framework/unique_handle.h"
+
 namespace skin {
 namespace {
 
 constexpr int kBaseDpi = 96;
 
 int ReadScreenDpi() {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen) ::ReleaseDC(nullptr, screen);
+    fw::ScopedWindowDc screen(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : kBaseDpi;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/unique_handle.h"
+
 namespace skin {
 namespace {
 
@@ -27,9 +29,8 @@ bool ReadPixels(HBITMAP bitmap, Pixels& out) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = ::GetDC(nullptr);
-    const int rows = ::GetDIBits(screen, bitmap, 0, out.height, out.data.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    fw::ScopedWindowDc screen(nullptr);
+    const int rows = ::GetDIBits(screen.get(), bitmap, 0, out.height, out.data.data(), &info, DIB_RGB_COLORS);
     return rows == out.height;
 }
 

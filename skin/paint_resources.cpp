@@ -7,11 +7,10 @@ namespace {
 
 struct SharedContexts {
     SharedContexts() {
-        HDC screen = ::GetDC(nullptr);
-        backBuffer.reset(::CreateCompatibleDC(screen));
-        backBufferBitmap.reset(::CreateCompatibleBitmap(screen, kBackBufferWidth, kBackBufferHeight));
-        source.reset(::CreateCompatibleDC(screen));
-        ::ReleaseDC(nullptr, screen);
+        fw::ScopedWindowDc screen(nullptr);
+        backBuffer.reset(::CreateCompatibleDC(screen.get()));
+        backBufferBitmap.reset(::CreateCompatibleBitmap(screen.get(), kBackBufferWidth, kBackBufferHeight));
+        source.reset(::CreateCompatibleDC(screen.get()));
         if (backBuffer && backBufferBitmap) ::SelectObject(backBuffer.get(), backBufferBitmap.get());
     }
     // The bitmap is declared first so that it is deleted last, after its DC let go of it.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "framework/com_ptr.h"
 #include "framework/gdiplus_flat.h"
 
 namespace skin {
@@ -13,11 +14,6 @@ struct GlobalFreeCall {
     void operator()(HGLOBAL h) const { ::GlobalFree(h); }
 };
 using UniqueGlobal = fw::UniqueHandle<fw::HandlePolicy<HGLOBAL, GlobalFreeCall>>;
-
-struct StreamRelease {
-    void operator()(IStream* s) const { s->Release(); }
-};
-using UniqueStream = fw::UniqueHandle<fw::HandlePolicy<IStream*, StreamRelease>>;
 
 // A private copy of the resource bytes: GDI+ may read the stream lazily, and the stream
 // must not free the block on release (the block is ours).
@@ -47,7 +43,7 @@ fw::UniqueBitmap LoadPngResource(HMODULE module, uint32_t id) {
 
     UniqueGlobal block = CopyResource(module, id);
     if (!block) return {};
-    UniqueStream stream;
+    fw::ComPtr<IStream> stream;
     if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, stream.put()))) return {};
 
     fw::GpBitmap* image = nullptr;

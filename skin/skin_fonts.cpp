@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/unique_handle.h"
 #include "skin/som_skin.h"
 
 namespace skin {
@@ -25,10 +26,9 @@ bool IsFaceInstalled(const std::wstring& face) {
     query.lfCharSet = DEFAULT_CHARSET;
     query.lfPitchAndFamily = DEFAULT_PITCH;
     lstrcpynW(query.lfFaceName, face.c_str(), LF_FACESIZE);
-    HDC screen = ::GetDC(nullptr);
+    fw::ScopedWindowDc screen(nullptr);
     EnumState state;
-    ::EnumFontFamiliesExW(screen, &query, OnFontFamily, reinterpret_cast<LPARAM>(&state), 0);
-    ::ReleaseDC(nullptr, screen);
+    ::EnumFontFamiliesExW(screen.get(), &query, OnFontFamily, reinterpret_cast<LPARAM>(&state), 0);
     return state.found;
 }
 

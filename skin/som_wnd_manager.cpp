@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/unique_handle.h"
 #include "skin/paint_resources.h"
 
 namespace skin {
@@ -311,11 +312,10 @@ void CSomWndManager::InvalidateWnd(CSomWnd* control, const RECT* partRect, bool 
         InvalidateHostRect(rect);
         return;
     }
-    HDC dc = ::GetDC(host_);
+    fw::ScopedWindowDc dc(host_);
     if (!dc) return;
-    ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    PaintWnd(dc, control, visible, background, false, part);
-    ::ReleaseDC(host_, dc);
+    ::IntersectClipRect(dc.get(), rect.left, rect.top, rect.right, rect.bottom);
+    PaintWnd(dc.get(), control, visible, background, false, part);
 }
 
 void CSomWndManager::PaintWnd(HDC dc, CSomWnd* control, bool draw, bool background, bool exclude, int part) {
