@@ -7,7 +7,7 @@ TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DVDB_DEPS_FILE=$(CURDIR)/$(BUILD)/deps.cmake \
               -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test demo format clean
 
 all: build
 
@@ -29,6 +29,10 @@ test: build
 
 demo: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo $(BUILD)
+
+# Formats the product's code as .clang-format says; make test fails on code that is not.
+format:
+	scripts/format-check --fix
 
 clean:
 	rm -rf $(BUILD)

@@ -13,7 +13,6 @@
 #include "app/command_line.h"
 #include "app/elevation.h"
 #include "app/foreground.h"
-#include "framework/gdiplus_flat.h"
 #include "app/instance_guard.h"
 #include "app/result_record.h"
 #include "app/rollback_branch.h"
@@ -22,9 +21,10 @@
 #include "config/installer_config.h"
 #include "config/language.h"
 #include "config/result_codes.h"
-#include "config/suite_library.h"
 #include "config/suite_info.h"
+#include "config/suite_library.h"
 #include "framework/app_module.h"
+#include "framework/gdiplus_flat.h"
 #include "framework/run_log.h"
 #include "install/interactive_worker.h"
 #include "install/restart_pending.h"
@@ -53,12 +53,13 @@ void SetupSkinFontsForLanguage() { skin::SetupSkinFonts(config::PickInterfaceFon
 // The configuration layer reaches the skin and the engine only through what is registered here.
 void RegisterLowerLayerHooks() {
     config::SetSelfProtectionTrustQuery(install::QuerySelfProtectionTrust);
-    config::SetLanguageHooks({skin::ChooseInstalledFace, skin::SetupSkinFonts, [](const config::MessageBoxCaptionTexts& t) {
-                                  skin::MessageBoxCaptions captions;
-                                  captions.caption = t.caption;
-                                  std::copy(std::begin(t.buttons), std::end(t.buttons), std::begin(captions.buttons));
-                                  skin::SetMessageBoxCaptions(captions);
-                              }});
+    config::SetLanguageHooks(
+        {skin::ChooseInstalledFace, skin::SetupSkinFonts, [](const config::MessageBoxCaptionTexts& t) {
+             skin::MessageBoxCaptions captions;
+             captions.caption = t.caption;
+             std::copy(std::begin(t.buttons), std::end(t.buttons), std::begin(captions.buttons));
+             skin::SetMessageBoxCaptions(captions);
+         }});
     report::SetTrustCheck(sys::IsLaunchAllowed);
     report::SetDownloadPageOpener(sys::OpenDownloadPage);
 }
@@ -68,7 +69,8 @@ void RegisterLowerLayerHooks() {
 // drawn from the skin images like every other.
 void ShowAlreadyRunningBox(const wchar_t* textKey, HWND owner) {
     if (!sys::LoadSystemLibrary(L"gdiplus.dll"))
-        fw::LogStep(L"gdiplus.dll cannot be loaded for the already-running box (error %lu)", ::GetLastError());
+        fw::LogStep(L"gdiplus.dll cannot be loaded for the already-running box (error %lu)",
+                    ::GetLastError());
     fw::GdiplusScope gdiplus;
     SetupSkinFontsForLanguage();
     skin::MessageBoxCaptions captions;
@@ -103,8 +105,9 @@ int RunInteractiveBranch(int showCommand) {
         result = windows::RunMainWindow(showCommand);
     } else {
         fw::LogStep(L"interactive: suite not installed, offering its web page");
-        int answer = skin::ShowSkinMessageBox(nullptr, GetInt(L"poplogo"), GetString(L"ERROR_NEED_INSTALL_MAIN_PRODUCT"),
-                                              MB_YESNO, GetString(L"title"));
+        int answer = skin::ShowSkinMessageBox(nullptr, GetInt(L"poplogo"),
+                                              GetString(L"ERROR_NEED_INSTALL_MAIN_PRODUCT"), MB_YESNO,
+                                              GetString(L"title"));
         if (answer == IDNO) sys::OpenUrl(GetString(L"product_link"));
     }
     return result;
@@ -182,21 +185,25 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
                     config::kResultNoLanguageSection);
         return config::kResultNoLanguageSection;
     }
-    fw::LogStep(L"language %ls, suite folder \"%ls\"", Config().activeLanguage.c_str(), Config().suiteFolder.c_str());
+    fw::LogStep(L"language %ls, suite folder \"%ls\"", Config().activeLanguage.c_str(),
+                Config().suiteFolder.c_str());
 
     CCommandLine switches;
     if (switches.Parse(commandLine, L':') && !switches.Empty()) ApplySwitches(switches);
     const bool silent = Config().silent;
-    fw::LogStep(L"switches: silent=%d show=%d src=\"%ls\"", silent, Config().showSuite, Config().sourcePath.c_str());
+    fw::LogStep(L"switches: silent=%d show=%d src=\"%ls\"", silent, Config().showSuite,
+                Config().sourcePath.c_str());
     const AdminSwitches admin = ReadAdminSwitches(switches);
     if (admin.help) {
         // Silent: nothing to show to anyone, so nothing is done at all.
         fw::LogStep(L"help: %ls", silent ? L"ignored in a silent run" : L"switch list shown");
-        if (!silent) ShowAdminBox(config::GetStringOrEnglish(L"HELP_SWITCHES") + L"\\n\\n" +
-                                  config::GetStringOrEnglish(L"HELP_CODES"));
+        if (!silent)
+            ShowAdminBox(config::GetStringOrEnglish(L"HELP_SWITCHES") + L"\\n\\n" +
+                         config::GetStringOrEnglish(L"HELP_CODES"));
         return config::kResultOk;
     }
-    fw::LogStep(L"switches: verify=%d rebootcode=%d noreport=%d", admin.verify, admin.rebootCode, Config().noReport);
+    fw::LogStep(L"switches: verify=%d rebootcode=%d noreport=%d", admin.verify, admin.rebootCode,
+                Config().noReport);
 
     fw::UniqueHandleNull ownGuard = TakeGuard(kOwnGuardName);
     if (!ownGuard) {
@@ -213,7 +220,9 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
 
     if (!sys::LoadSystemLibrary(L"gdiplus.dll")) {
         fw::LogStep(L"gdiplus.dll cannot be loaded: exit %d", config::kResultNoGdiPlus);
-        if (!silent) ::MessageBoxW(nullptr, GetString(L"ERROR_CNNOGDIPLUS").c_str(), GetString(L"title").c_str(), MB_OK);
+        if (!silent)
+            ::MessageBoxW(nullptr, GetString(L"ERROR_CNNOGDIPLUS").c_str(), GetString(L"title").c_str(),
+                          MB_OK);
         return admin.verify ? config::kResultNoGdiPlus : FinishRun(config::kResultNoGdiPlus, admin);
     }
 
@@ -223,7 +232,8 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     if (IsElevationNeeded()) {
         fw::LogStep(L"not elevated: exit %d", config::kResultNotElevated);
         ownGuard.reset();
-        if (!silent) RelaunchElevated(GetString(L"UAC_TITLE"), GetString(L"UAC_ELEVATION_FAILED_MESSAGE"), true);
+        if (!silent)
+            RelaunchElevated(GetString(L"UAC_TITLE"), GetString(L"UAC_ELEVATION_FAILED_MESSAGE"), true);
         return config::kResultNotElevated;
     }
 

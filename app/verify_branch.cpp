@@ -1,7 +1,7 @@
 #include "app/verify_branch.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <string>
 #include <vector>

@@ -11,7 +11,8 @@ std::vector<std::wstring> SplitLines(const wchar_t* text) {
     std::vector<std::wstring> lines;
     const wchar_t* start = text;
     auto add = [&lines](const wchar_t* begin, const wchar_t* end) {
-        while (end > begin && (end[-1] == L' ' || end[-1] == L'\t' || end[-1] == L'\r' || end[-1] == L'\n')) --end;
+        while (end > begin && (end[-1] == L' ' || end[-1] == L'\t' || end[-1] == L'\r' || end[-1] == L'\n'))
+            --end;
         lines.emplace_back(begin, end);
     };
     for (const wchar_t* p = text; *p; ++p) {

@@ -17,8 +17,9 @@ bool ResourceLargerThan(HMODULE module, UINT id, DWORD bytes) {
 
 bool IsEssentialEdition() {
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarvoHalvex",
-                        0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                        L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarvoHalvex", 0,
+                        KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.put()) != ERROR_SUCCESS)
         return false;
     wchar_t edition[64] = {};
     DWORD bytes = sizeof(edition) - sizeof(wchar_t);
@@ -46,7 +47,8 @@ bool CInstallerConfig::Load(HMODULE module) {
 
     payloadFlags = 0;
     if (ResourceLargerThan(module, IDR_BD_ARCHIVE, kPayloadPresentBytes)) payloadFlags |= kPayloadFirstEngine;
-    if (ResourceLargerThan(module, IDR_AVIRA_ARCHIVE, kPayloadPresentBytes)) payloadFlags |= kPayloadSecondEngine;
+    if (ResourceLargerThan(module, IDR_AVIRA_ARCHIVE, kPayloadPresentBytes))
+        payloadFlags |= kPayloadSecondEngine;
 
     times.LoadIniResource(IDR_TIMES, module);
     firstEngineTime = times.GetValue(L"UpdateTime", L"bd", L"0");

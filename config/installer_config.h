@@ -23,10 +23,10 @@ public:
     // False when the chosen language has no section (the program then ends with 101).
     bool Load(HMODULE module = nullptr);
 
-    IniSection strings;      // the active language's texts
+    IniSection strings;  // the active language's texts
     bool loadResult = false;
-    CIniDocument texts;      // FILE 502
-    CIniDocument times;      // FILE 506
+    CIniDocument texts;  // FILE 502
+    CIniDocument times;  // FILE 506
     std::wstring language;
     std::wstring activeLanguage;
     std::wstring suiteFolder;

@@ -49,13 +49,13 @@ std::wstring LibraryPath() {
 HMODULE LoadCheckedLibrary(const std::wstring& path) {
     fw::UniqueFile pinned(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    FW_RETURN_IF(!pinned, nullptr,
-                 L"suite library %ls cannot be opened (error %lu)", path.c_str(), ::GetLastError());
+    FW_RETURN_IF(!pinned, nullptr, L"suite library %ls cannot be opened (error %lu)", path.c_str(),
+                 ::GetLastError());
     const bool trustedProcess = g_trustQuery && g_trustQuery(::GetCurrentProcessId());
     if (!trustedProcess) {
         const SignatureVerdict verdict = VerifyMakerSignature(path, MakerPinsOfProgram(), pinned.get());
-        FW_RETURN_IF(verdict != SignatureVerdict::kTrusted, nullptr,
-                     L"suite library %ls refused: %ls", path.c_str(), VerdictName(verdict));
+        FW_RETURN_IF(verdict != SignatureVerdict::kTrusted, nullptr, L"suite library %ls refused: %ls",
+                     path.c_str(), VerdictName(verdict));
     }
     HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) fw::LogStep(L"suite library %ls does not load (error %lu)", path.c_str(), ::GetLastError());

@@ -21,7 +21,8 @@ PumpedWait WaitPumpingMessages(HANDLE object, DWORD ms) {
         const DWORD elapsed = ::GetTickCount() - start;
         if (object && ::WaitForSingleObject(object, 0) == WAIT_OBJECT_0) return PumpedWait::kSignalled;
         if (elapsed >= ms) return PumpedWait::kTimedOut;
-        ::MsgWaitForMultipleObjects(object ? 1 : 0, object ? &object : nullptr, FALSE, ms - elapsed, QS_ALLINPUT);
+        ::MsgWaitForMultipleObjects(object ? 1 : 0, object ? &object : nullptr, FALSE, ms - elapsed,
+                                    QS_ALLINPUT);
     }
 }
 

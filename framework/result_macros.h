@@ -24,9 +24,9 @@ void LogStepAt(const char* file, int line, const wchar_t* format, ...);
     } while (0)
 
 // Logs the text when condition holds and gives the condition's truth, for use in an if.
-#define FW_LOG_IF(condition, ...)                                 \
-    ([&]() -> bool {                                              \
-        if (!(condition)) return false;                           \
-        ::fw::LogStepAt(__FILE__, __LINE__, __VA_ARGS__);         \
-        return true;                                              \
+#define FW_LOG_IF(condition, ...)                         \
+    ([&]() -> bool {                                      \
+        if (!(condition)) return false;                   \
+        ::fw::LogStepAt(__FILE__, __LINE__, __VA_ARGS__); \
+        return true;                                      \
     }())

@@ -49,23 +49,44 @@ template <typename T, typename Closer, bool InvalidIsEmpty = false>
 struct HandlePolicy {
     using Type = T;
     static T Empty() {
-        if constexpr (InvalidIsEmpty) return INVALID_HANDLE_VALUE;
-        else return T();
+        if constexpr (InvalidIsEmpty)
+            return INVALID_HANDLE_VALUE;
+        else
+            return T();
     }
     static void Close(T value) { Closer()(value); }
 };
 
-struct CloseHandleCall { void operator()(HANDLE h) const { ::CloseHandle(h); } };
-struct FindCloseCall { void operator()(HANDLE h) const { ::FindClose(h); } };
-struct RegCloseCall { void operator()(HKEY h) const { ::RegCloseKey(h); } };
-struct FreeLibraryCall { void operator()(HMODULE h) const { ::FreeLibrary(h); } };
-struct DeleteObjectCall { void operator()(HGDIOBJ h) const { ::DeleteObject(h); } };
-struct DeleteDcCall { void operator()(HDC h) const { ::DeleteDC(h); } };
-struct DestroyWindowCall { void operator()(HWND h) const { ::DestroyWindow(h); } };
-struct DestroyIconCall { void operator()(HICON h) const { ::DestroyIcon(h); } };
-struct LocalFreeCall { void operator()(HLOCAL h) const { ::LocalFree(h); } };
+struct CloseHandleCall {
+    void operator()(HANDLE h) const { ::CloseHandle(h); }
+};
+struct FindCloseCall {
+    void operator()(HANDLE h) const { ::FindClose(h); }
+};
+struct RegCloseCall {
+    void operator()(HKEY h) const { ::RegCloseKey(h); }
+};
+struct FreeLibraryCall {
+    void operator()(HMODULE h) const { ::FreeLibrary(h); }
+};
+struct DeleteObjectCall {
+    void operator()(HGDIOBJ h) const { ::DeleteObject(h); }
+};
+struct DeleteDcCall {
+    void operator()(HDC h) const { ::DeleteDC(h); }
+};
+struct DestroyWindowCall {
+    void operator()(HWND h) const { ::DestroyWindow(h); }
+};
+struct DestroyIconCall {
+    void operator()(HICON h) const { ::DestroyIcon(h); }
+};
+struct LocalFreeCall {
+    void operator()(HLOCAL h) const { ::LocalFree(h); }
+};
 
-using UniqueHandleNull = UniqueHandle<HandlePolicy<HANDLE, CloseHandleCall>>;  // threads, events, mutexes, processes
+using UniqueHandleNull =
+    UniqueHandle<HandlePolicy<HANDLE, CloseHandleCall>>;  // threads, events, mutexes, processes
 using UniqueFile = UniqueHandle<HandlePolicy<HANDLE, CloseHandleCall, true>>;
 using UniqueFind = UniqueHandle<HandlePolicy<HANDLE, FindCloseCall, true>>;
 using UniqueHkey = UniqueHandle<HandlePolicy<HKEY, RegCloseCall>>;

@@ -98,8 +98,8 @@ UINT32 CArchiveExtractCallback::ItemCount() {
     return count;
 }
 
-HRESULT CArchiveExtractCallback::ReadOptionalProperty(UINT32 index, PROPID id, VARTYPE type, PROPVARIANT& value,
-                                                      bool& defined) {
+HRESULT CArchiveExtractCallback::ReadOptionalProperty(UINT32 index, PROPID id, VARTYPE type,
+                                                      PROPVARIANT& value, bool& defined) {
     ::PropVariantClear(&value);
     defined = false;
     if (archive_->GetProperty(index, id, &value) != S_OK) return E_FAIL;
@@ -123,7 +123,8 @@ HRESULT CArchiveExtractCallback::ReadItemInfo(UINT32 index) {
     if (item_.timeDefined) item_.modified = (*value).filetime;
     if (ReadOptionalProperty(index, sz::kpidSize, VT_UI8, *value.get(), defined) == S_OK && defined)
         item_.size = (*value).uhVal.QuadPart;
-    if (ReadOptionalProperty(index, sz::kpidCRC, VT_UI4, *value.get(), item_.crcDefined) != S_OK) item_.crcDefined = false;
+    if (ReadOptionalProperty(index, sz::kpidCRC, VT_UI4, *value.get(), item_.crcDefined) != S_OK)
+        item_.crcDefined = false;
     if (item_.crcDefined) item_.crc = (*value).ulVal;
     return S_OK;
 }
@@ -176,8 +177,8 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
     if (existing) {
         ::SetFileAttributesW(outputPath_.c_str(), 0);
         // The system's error ends the extraction: Extract hands it on to our caller.
-        FW_RETURN_IF(!::DeleteFileW(outputPath_.c_str()), LastErrorResult(), L"cannot replace %ls (error %lu)",
-                     outputPath_.c_str(), ::GetLastError());
+        FW_RETURN_IF(!::DeleteFileW(outputPath_.c_str()), LastErrorResult(),
+                     L"cannot replace %ls (error %lu)", outputPath_.c_str(), ::GetLastError());
     }
     fw::ComPtr<COutFileStream> stream(new COutFileStream());
     if (!stream->Create(outputPath_.c_str())) {
@@ -229,7 +230,8 @@ int CArchiveExtractCallback::AskExtractItem(UINT32 itemCount) {
 
 int CArchiveExtractCallback::ReportItemExtracted(UINT32 itemCount) {
     if (!progress_) return -1;
-    if (!item_.isFolder) progress_->OnItemChecksum(itemPath_.c_str(), item_.size, item_.crc, item_.crcDefined);
+    if (!item_.isFolder)
+        progress_->OnItemChecksum(itemPath_.c_str(), item_.size, item_.crc, item_.crcDefined);
     progress_->OnItemExtracted(index_, itemCount, itemPath_.c_str(), item_.isFolder);
     return 0;
 }

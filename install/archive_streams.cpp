@@ -105,8 +105,8 @@ COutFileStream::~COutFileStream() { Close(); }
 
 bool COutFileStream::Create(const wchar_t* path) {
     Close();
-    file_.reset(::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+    file_.reset(::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     written_ = 0;
     return static_cast<bool>(file_);
 }

@@ -36,15 +36,17 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
 }
 
 bool FileSizeAndCrc(const std::wstring& path, uint64_t& size, uint32_t& crc) {
-    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return false;
     std::vector<unsigned char> buffer(1 << 20);
     size = 0;
     crc = 0;
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return false;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            return false;
         if (read == 0) return true;
         crc = Crc32Update(crc, buffer.data(), read);
         size += read;

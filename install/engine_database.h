@@ -22,8 +22,8 @@ bool IsBdDatabasePresent();
 bool IsAviraDatabasePresent();
 
 // The run of digits after "Update time GMT:" and any blanks in the engine's update file (the
-// first other character ends it). False when the file cannot be read, lacks that line, or engine is unknown; time is
-// then unchanged.
+// first other character ends it). False when the file cannot be read, lacks that line, or engine is unknown;
+// time is then unchanged.
 bool ReadDatabaseTime(int engine, std::wstring& time);
 
 // Database time order: a longer text is greater; equal lengths compare code unit by unit.

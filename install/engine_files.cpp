@@ -130,8 +130,8 @@ void SetEngineSwitches(uint32_t payloadFlags) {
         if (found && value >= 3 && value <= 5) wanted = 1;
         const LONG written = ::RegSetValueExW(key.get(), engine.name, 0, REG_DWORD,
                                               reinterpret_cast<const BYTE*>(&wanted), sizeof(wanted));
-        if (FW_LOG_IF(written != ERROR_SUCCESS, L"engine switch %ls not set to %lu (error %ld)", engine.name, wanted,
-                      written))
+        if (FW_LOG_IF(written != ERROR_SUCCESS, L"engine switch %ls not set to %lu (error %ld)", engine.name,
+                      wanted, written))
             continue;
         fw::LogStep(L"engine switch %ls set to %lu", engine.name, wanted);
     }

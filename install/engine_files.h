@@ -37,7 +37,8 @@ std::wstring FreshTempNameIn(const std::wstring& folder);
 bool MainProgramReplaced();
 
 // The targets this process registered for replacement at the next restart (kDeferred, or
-// noted with NoteReplacementAtRestart), in the order they were deferred. Read after the installation has ended.
+// noted with NoteReplacementAtRestart), in the order they were deferred. Read after the installation has
+// ended.
 const std::vector<std::wstring>& DeferredReplacements();
 
 // Writes "EnableBD" (payload bit 0) and "EnableAvira" (bit 1) under HKLM

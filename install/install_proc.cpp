@@ -18,10 +18,10 @@
 #include "install/process_lookup.h"
 #include "install/progress.h"
 #include "install/set_switch.h"
-#include "install/switch_plans.h"
 #include "install/setup_marker.h"
 #include "install/shell.h"
 #include "install/suite_services.h"
+#include "install/switch_plans.h"
 #include "install/work_folder.h"
 #include "resources/resource_ids.h"
 
@@ -172,15 +172,16 @@ void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
         return;
     }
     unpackFolder_.clear();
-    fw::LogStep(L"unpacking %llu bytes into the work folder: the engine's volume has no room for them (or no "
-                L"staging folder); they are copied from there",
-                static_cast<unsigned long long>(bytes));
+    fw::LogStep(
+        L"unpacking %llu bytes into the work folder: the engine's volume has no room for them (or no "
+        L"staging folder); they are copied from there",
+        static_cast<unsigned long long>(bytes));
 }
 
 bool CInstallProc::TakeStagingArea(const StagingArea& area) {
     if (staging_.root == area.root && stagingLock_) return true;
-    FW_RETURN_IF(!CreateComplexDir(area.root), false,
-                 L"staging folder %ls cannot be made (error %lu)", area.root.c_str(), ::GetLastError());
+    FW_RETURN_IF(!CreateComplexDir(area.root), false, L"staging folder %ls cannot be made (error %lu)",
+                 area.root.c_str(), ::GetLastError());
     fw::UniqueFile lock = HoldRunLock(area.Lock());
     if (!lock || ::PathFileExistsW(area.Journal().c_str())) {
         // A switch the start could not resolve is not overwritten.
@@ -321,7 +322,8 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
     restartReplacements_ = change.RestartTargets();
     RemoveSetupMarker();
     change.Commit();
-    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()), area.engineRoot.c_str());
+    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()),
+                area.engineRoot.c_str());
     return true;
 }
 
@@ -420,8 +422,8 @@ bool CInstallProc::ExtractInstallerPackage(std::wstring& path) {
     const std::wstring folder = WithoutTrailingSlash(suiteFolder_) + L"\\installer.exe";
     if (suiteFolder_.empty() || !EnsureArchiveLibrary() || !CreateComplexDir(folder)) return false;
     HRESULT failure = S_OK;
-    const int unpacked =
-        ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE", IDR_HANDOVER_ARCHIVE, nullptr, &failure);
+    const int unpacked = ExtractArchiveResource(folder, ::GetModuleHandleW(nullptr), L"FILE",
+                                                IDR_HANDOVER_ARCHIVE, nullptr, &failure);
     FW_RETURN_IF(unpacked != 0, false, L"installer package not unpacked into %ls (0x%08lX)", folder.c_str(),
                  static_cast<unsigned long>(failure));
     path = folder;

@@ -57,7 +57,9 @@ public:
     const std::wstring& WorkFolder() const { return workFolder_; }
     // Where the payload is (or will be) unpacked: the staging folder beside the engine root,
     // or "temp_files" in the work folder when the engine's volume has no room.
-    std::wstring ExtractionFolder() const { return unpackFolder_.empty() ? workFolder_ + L"temp_files" : unpackFolder_; }
+    std::wstring ExtractionFolder() const {
+        return unpackFolder_.empty() ? workFolder_ + L"temp_files" : unpackFolder_;
+    }
     // The engine files whose replacement waits for the next restart (full target paths).
     const std::vector<std::wstring>& RestartReplacements() const { return restartReplacements_; }
     const std::vector<std::wstring>& ExtractedFiles() const { return extractedFiles_; }

@@ -38,10 +38,11 @@ bool StopWorker(CInstallProc& worker, DWORD timeoutMs) {
     worker.CancelInstall();
     if (!worker.StopThread(timeoutMs)) {
         const bool scheduled = ScheduleFolderTreeDeletion(worker.WorkFolder());
-        fw::LogStep(L"installation worker still running after %lu ms: archive library kept, work folder %ls "
-                    L"left (%ls)",
-                    timeoutMs, worker.WorkFolder().c_str(),
-                    scheduled ? L"deleted at the next restart" : L"not all of it scheduled for the next restart");
+        fw::LogStep(
+            L"installation worker still running after %lu ms: archive library kept, work folder %ls "
+            L"left (%ls)",
+            timeoutMs, worker.WorkFolder().c_str(),
+            scheduled ? L"deleted at the next restart" : L"not all of it scheduled for the next restart");
         return false;
     }
     worker.CleanupWorkFolder();

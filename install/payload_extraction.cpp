@@ -32,7 +32,8 @@ void LimitDecoderMemory(sz::IInArchive* archive) {
 
 // The archive resource opened by the library's 7z handler, or null (the reason logged and
 // its HRESULT in failure).
-fw::ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id, HRESULT& failure) {
+fw::ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* type, UINT id,
+                                               HRESULT& failure) {
     HMODULE library = ArchiveLibrary();
     auto createObject =
         library ? reinterpret_cast<sz::CreateObjectFunc>(::GetProcAddress(library, "CreateObject")) : nullptr;
@@ -70,7 +71,8 @@ bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, U
     for (UINT32 i = 0; i < count; ++i) {
         PROPVARIANT value;
         ::PropVariantInit(&value);
-        if (archive->GetProperty(i, sz::kpidSize, &value) == S_OK && value.vt == VT_UI8) size += value.uhVal.QuadPart;
+        if (archive->GetProperty(i, sz::kpidSize, &value) == S_OK && value.vt == VT_UI8)
+            size += value.uhVal.QuadPart;
         ::PropVariantClear(&value);
     }
     archive->Close();

@@ -1,7 +1,7 @@
 #include "install/payload_source.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "config/result_codes.h"
 #include "config/suite_library.h"
@@ -26,8 +26,8 @@ HMODULE LoadResourceModule(const std::wstring& path) {
 int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module) {
     lock = fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    FW_RETURN_IF(!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path), config::kResultBadSignature,
-                 L"payload source %ls fails the signature check", path.c_str());
+    FW_RETURN_IF(!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path),
+                 config::kResultBadSignature, L"payload source %ls fails the signature check", path.c_str());
     module.reset(LoadResourceModule(path));
     FW_RETURN_IF(!module, config::kResultSourceNotLoadable,
                  L"payload source %ls cannot be loaded (error %lu)", path.c_str(), ::GetLastError());

@@ -1,7 +1,7 @@
 #include "install/payload_verification.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "config/installer_config.h"
 #include "config/result_codes.h"

@@ -30,7 +30,8 @@ void ForEachProcessNamed(const std::wstring& imageName, Found found) {
     // a match, it must never be this process.
     const DWORD ownId = ::GetCurrentProcessId();
     PROCESSENTRY32W entry = {sizeof(entry)};
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == ownId) continue;
         if (Normalized(entry.szExeFile) == wanted && !found(entry.th32ProcessID)) return;
     }

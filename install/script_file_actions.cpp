@@ -79,8 +79,8 @@ void RunFileEntry(const std::vector<std::wstring>& fields) {
     // One slip in a release's script must not reach beyond the folder it names: the same rule
     // as for archive item paths.
     const std::wstring relative = NormalizeItemPath(fields[2]);
-    FW_RETURN_IF(!IsContainedItemPath(relative), ,
-                 L"script %ls \"%ls\" leaves its folder: skipped", fields[0].c_str(), fields[2].c_str());
+    FW_RETURN_IF(!IsContainedItemPath(relative), , L"script %ls \"%ls\" leaves its folder: skipped",
+                 fields[0].c_str(), fields[2].c_str());
     for (const std::wstring& folder : ResolveFolders(fields[1])) {
         wchar_t joined[MAX_PATH];
         if (!::PathCombineW(joined, folder.c_str(), relative.c_str())) continue;

@@ -56,8 +56,8 @@ bool StartServiceWithArgument(const std::wstring& name, const std::wstring& argu
     UniqueService manager(::OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
     if (!manager) return false;
     UniqueService service(::OpenServiceW(manager.get(), name.c_str(), GENERIC_EXECUTE | SERVICE_START));
-    FW_RETURN_IF(!service, false,
-                 L"service %ls: cannot be opened to start (%lu)", name.c_str(), ::GetLastError());
+    FW_RETURN_IF(!service, false, L"service %ls: cannot be opened to start (%lu)", name.c_str(),
+                 ::GetLastError());
     const wchar_t* arguments[] = {argument.c_str()};
     BOOL started = ::StartServiceW(service.get(), 1, arguments);
     fw::LogStep(L"service %ls: start with \"%ls\" %ls (%lu)", name.c_str(), argument.c_str(),

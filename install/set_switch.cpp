@@ -39,11 +39,15 @@ uint64_t FileSize(const std::wstring& path) {
 CSetSwitch::CSetSwitch(const StagingArea& area, const SwapJournal& journal)
     : area_(area), journal_(journal), progress_(ReadProgress(area.Progress(), journal.entries.size())) {}
 
-std::wstring CSetSwitch::Target(size_t i) const { return area_.engineRoot + L"\\" + journal_.entries[i].item; }
+std::wstring CSetSwitch::Target(size_t i) const {
+    return area_.engineRoot + L"\\" + journal_.entries[i].item;
+}
 std::wstring CSetSwitch::Incoming(size_t i) const {
     return area_.Folder(journal_.incomingFolder) + L"\\" + journal_.entries[i].item;
 }
-std::wstring CSetSwitch::Outgoing(size_t i) const { return area_.Outgoing() + L"\\" + journal_.entries[i].item; }
+std::wstring CSetSwitch::Outgoing(size_t i) const {
+    return area_.Outgoing() + L"\\" + journal_.entries[i].item;
+}
 
 bool CSetSwitch::Rename(const std::wstring& from, const std::wstring& to) {
     // Renames are the whole cost of a switch: each destination folder is made once.
@@ -76,7 +80,8 @@ bool CSetSwitch::ForwardFresh(size_t i) {
     if (!entry.incoming) return Forward(i);
     const std::wstring target = Target(i);
     if (IsProtectedEngineFile(target) && Exists(target)) return Defer(i, L"protected");
-    if (FaultAt(L"rename", static_cast<unsigned>(i + 1)) && Exists(target)) return Defer(i, L"rename refused");
+    if (FaultAt(L"rename", static_cast<unsigned>(i + 1)) && Exists(target))
+        return Defer(i, L"rename refused");
     if (!Rename(target, Outgoing(i))) {
         const DWORD error = ::GetLastError();
         if (!IsMissing(error)) {
@@ -84,8 +89,7 @@ bool CSetSwitch::ForwardFresh(size_t i) {
             return Defer(i, reason.c_str());
         }
     }
-    FW_RETURN_IF(!Rename(Incoming(i), target), false,
-                 L"cannot rename the staged %ls into place (error %lu)",
+    FW_RETURN_IF(!Rename(Incoming(i), target), false, L"cannot rename the staged %ls into place (error %lu)",
                  Incoming(i).c_str(), ::GetLastError());
     progress_.swapped[i] = true;
     writer_.Swapped(i);
@@ -126,8 +130,8 @@ bool CSetSwitch::Forward(size_t i) {
             return Defer(i, reason.c_str());
         }
     }
-    FW_RETURN_IF(!Rename(incoming, target), false,
-                 L"cannot rename the staged %ls into place (error %lu)", incoming.c_str(), ::GetLastError());
+    FW_RETURN_IF(!Rename(incoming, target), false, L"cannot rename the staged %ls into place (error %lu)",
+                 incoming.c_str(), ::GetLastError());
     progress_.swapped[i] = true;
     writer_.Swapped(i);
     fw::LogStep(L"placed %ls", target.c_str());
@@ -144,15 +148,17 @@ bool CSetSwitch::Defer(size_t i, const wchar_t* reason) {
     // Recorded first, so that a crash never leaves a registered rename unknown to the recovery.
     writer_.Deferred(i, beside);
     progress_.deferred[i] = beside;
-    if (FaultAt(L"deferral") ||
-        !::MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
-        fw::LogStep(L"cannot register %ls for the next restart (error %lu)", target.c_str(), ::GetLastError());
+    if (FaultAt(L"deferral") || !::MoveFileExW(beside.c_str(), target.c_str(),
+                                               MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        fw::LogStep(L"cannot register %ls for the next restart (error %lu)", target.c_str(),
+                    ::GetLastError());
         ::MoveFileW(beside.c_str(), incoming.c_str());
         progress_.deferred.erase(i);
         return false;
     }
     NoteReplacementAtRestart(target);
-    fw::LogStep(L"deferred %ls to the next restart (%ls; staged as %ls)", target.c_str(), reason, beside.c_str());
+    fw::LogStep(L"deferred %ls to the next restart (%ls; staged as %ls)", target.c_str(), reason,
+                beside.c_str());
     return true;
 }
 
@@ -162,8 +168,10 @@ void CSetSwitch::Back(size_t i) {
     if (deferred != progress_.deferred.end()) {
         // Without its source the registered rename does nothing at the restart.
         const std::wstring incoming = Incoming(i);
-        if (!::MoveFileW(deferred->second.c_str(), incoming.c_str()) && !::DeleteFileW(deferred->second.c_str()))
-            fw::LogStep(L"cannot withdraw the restart replacement of %ls (error %lu)", target.c_str(), ::GetLastError());
+        if (!::MoveFileW(deferred->second.c_str(), incoming.c_str()) &&
+            !::DeleteFileW(deferred->second.c_str()))
+            fw::LogStep(L"cannot withdraw the restart replacement of %ls (error %lu)", target.c_str(),
+                        ::GetLastError());
         progress_.deferred.erase(deferred);
         return;
     }

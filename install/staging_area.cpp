@@ -42,7 +42,8 @@ StagingArea StagingAreaFor(const std::wstring& engineRoot) {
 uint64_t FreeBytesOnVolumeOf(const std::wstring& folder) {
     const std::wstring existing = DriveRoot(folder);
     ULARGE_INTEGER freeToCaller = {};
-    if (existing.empty() || !::GetDiskFreeSpaceExW(existing.c_str(), &freeToCaller, nullptr, nullptr)) return 0;
+    if (existing.empty() || !::GetDiskFreeSpaceExW(existing.c_str(), &freeToCaller, nullptr, nullptr))
+        return 0;
     return freeToCaller.QuadPart;
 }
 
@@ -59,8 +60,8 @@ bool IsHeldByAnotherRun(const std::wstring& path) {
     if (!::PathFileExistsW(path.c_str())) return false;
     // The holder shares neither writing nor deletion.
     fw::UniqueFile probe(::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return !probe && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 

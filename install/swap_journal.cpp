@@ -53,7 +53,8 @@ bool WriteTextWhole(const std::wstring& path, const std::wstring& text) {
             return false;
         }
     }
-    if (::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
     ::DeleteFileW(temporary.c_str());
     return false;
 }
@@ -66,8 +67,9 @@ bool ReadText(const std::wstring& path, std::wstring& text) {
     if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20) || size.QuadPart % 2) return false;
     std::wstring content(static_cast<size_t>(size.QuadPart / 2), L'\0');
     DWORD read = 0;
-    if (!content.empty() && (!::ReadFile(file.get(), &content[0], static_cast<DWORD>(size.QuadPart), &read, nullptr) ||
-                             read != size.QuadPart))
+    if (!content.empty() &&
+        (!::ReadFile(file.get(), &content[0], static_cast<DWORD>(size.QuadPart), &read, nullptr) ||
+         read != size.QuadPart))
         return false;
     if (!content.empty() && content[0] == L'\xFEFF') content.erase(0, 1);
     text = content;
@@ -105,7 +107,8 @@ bool ReadJournal(const std::wstring& path, SwapJournal& journal) {
             unsigned long long size = 0;
             unsigned crc = 0;
             int consumed = 0;
-            if (std::swscanf(rest.c_str(), L"%llu %8X %n", &size, &crc, &consumed) < 2 || consumed <= 0) return false;
+            if (std::swscanf(rest.c_str(), L"%llu %8X %n", &size, &crc, &consumed) < 2 || consumed <= 0)
+                return false;
             entry.size = size;
             entry.crc = crc;
             entry.item = rest.substr(static_cast<size_t>(consumed));
@@ -156,7 +159,8 @@ bool CProgressWriter::Open(const std::wstring& path) {
 void CProgressWriter::Append(const std::wstring& line, bool flush) {
     if (!file_) return;
     DWORD written = 0;
-    ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+    ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written,
+                nullptr);
     if (flush) ::FlushFileBuffers(file_.get());
 }
 
@@ -187,9 +191,12 @@ bool ReadManifest(const std::wstring& path, SetManifest& manifest) {
     SetManifest read;
     std::wstring rest;
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (StartsWith(lines[i], L"had ", rest) && IsContainedItemPath(rest)) read.had.push_back(rest);
-        else if (StartsWith(lines[i], L"added ", rest) && IsContainedItemPath(rest)) read.added.push_back(rest);
-        else if (!lines[i].empty()) return false;
+        if (StartsWith(lines[i], L"had ", rest) && IsContainedItemPath(rest))
+            read.had.push_back(rest);
+        else if (StartsWith(lines[i], L"added ", rest) && IsContainedItemPath(rest))
+            read.added.push_back(rest);
+        else if (!lines[i].empty())
+            return false;
     }
     manifest = read;
     return true;

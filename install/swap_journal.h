@@ -36,9 +36,9 @@ struct SwapProgress {
 };
 SwapProgress ReadProgress(const std::wstring& path, size_t entryCount);
 
-// Appends progress records (to what an earlier, crashed run wrote). Records reach the system's cache at once (a killed process loses
-// none) and the disk when the switch ends; a deferral, rare and not undone by renames, is
-// flushed at once.
+// Appends progress records (to what an earlier, crashed run wrote). Records reach the system's cache at once
+// (a killed process loses none) and the disk when the switch ends; a deferral, rare and not undone by
+// renames, is flushed at once.
 class CProgressWriter {
 public:
     bool Open(const std::wstring& path);

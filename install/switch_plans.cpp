@@ -12,7 +12,8 @@
 
 namespace install {
 
-bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items, const StagingArea& area) {
+bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items,
+                     const StagingArea& area) {
     fw::LogStep(L"copying the unpacked files into the staging folder %ls", area.Incoming().c_str());
     for (const std::wstring& item : items) {
         const std::wstring source = folder + L"\\" + item;
@@ -55,8 +56,8 @@ int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& 
 
 int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     SetManifest previous;
-    FW_RETURN_IF(area.Empty() || !ReadManifest(area.PreviousManifest(), previous), config::kResultNoPreviousSet,
-                 L"rollback: no previous set to return to");
+    FW_RETURN_IF(area.Empty() || !ReadManifest(area.PreviousManifest(), previous),
+                 config::kResultNoPreviousSet, L"rollback: no previous set to return to");
     journal = SwapJournal();
     journal.incomingFolder = L"previous";
     for (const std::wstring& item : previous.had) {

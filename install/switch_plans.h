@@ -20,7 +20,8 @@ struct ItemChecksum {
 
 // Copies the unpacked items from folder into the staging area's "new" folder (the run that
 // could not unpack there); false when one cannot be copied (the volume filled, for example).
-bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items, const StagingArea& area);
+bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items,
+                     const StagingArea& area);
 
 // One entry per item, staged in the area's "new" folder, with the archive's size and CRC (read
 // from the staged file when the archive kept none). 0, or the worker code that stops the

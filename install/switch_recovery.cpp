@@ -25,7 +25,8 @@ constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\S
 std::set<std::wstring> PendingRestartSources() {
     std::set<std::wstring> sources;
     fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.put()) !=
+        ERROR_SUCCESS)
         return sources;
     DWORD bytes = 0;
     DWORD type = 0;
@@ -67,13 +68,15 @@ void RemoveOldTemporaryFiles(const std::wstring& folder, const std::set<std::wst
             continue;
         }
         const std::wstring lower = Lower(name);
-        if (lower.compare(0, 3, L"tar") != 0 || lower.size() < 7 || lower.compare(lower.size() - 4, 4, L".tmp") != 0)
+        if (lower.compare(0, 3, L"tar") != 0 || lower.size() < 7 ||
+            lower.compare(lower.size() - 4, 4, L".tmp") != 0)
             continue;
         if (pending.count(Lower(path))) continue;  // the restart swaps or deletes it
         if (::DeleteFileW(path.c_str()))
             fw::LogStep(L"recovery: removed the leftover %ls", path.c_str());
         else
-            fw::LogStep(L"recovery: leftover %ls is in use (error %lu): left alone", path.c_str(), ::GetLastError());
+            fw::LogStep(L"recovery: leftover %ls is in use (error %lu): left alone", path.c_str(),
+                        ::GetLastError());
     } while (::FindNextFileW(find.get(), &found));
 }
 
@@ -94,7 +97,8 @@ void RemoveStaleWorkFolders() {
             continue;
         }
         const bool gone = DeleteFolderTree(path + L"\\", false);
-        fw::LogStep(L"recovery: earlier work folder %ls %ls", path.c_str(), gone ? L"removed" : L"only partly removed");
+        fw::LogStep(L"recovery: earlier work folder %ls %ls", path.c_str(),
+                    gone ? L"removed" : L"only partly removed");
     } while (::FindNextFileW(find.get(), &found));
 }
 
@@ -106,7 +110,8 @@ void RecoverStagingArea(const StagingArea& area) {
         SwapJournal journal;
         FW_RETURN_IF(!ReadJournal(area.Journal(), journal), ,
                      L"recovery: journal %ls cannot be read: left alone", area.Journal().c_str());
-        fw::LogStep(L"recovery: a killed run left the switch of %u files", static_cast<unsigned>(journal.entries.size()));
+        fw::LogStep(L"recovery: a killed run left the switch of %u files",
+                    static_cast<unsigned>(journal.entries.size()));
         CSetSwitch pending(area, journal);
         if (pending.IncomingWhole() && pending.Complete()) {
             fw::LogStep(L"recovery: switch completed");

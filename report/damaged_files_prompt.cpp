@@ -1,7 +1,7 @@
 #include "report/damaged_files_prompt.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <cwctype>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bind-status callback of a report download with a deadline.
-#include <urlmon.h>
 #include <windows.h>
+#include <urlmon.h>
 
 namespace report {
 

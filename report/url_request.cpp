@@ -88,7 +88,9 @@ HRESULT RunRequest(const std::wstring& url, DWORD waitMs, bool withDeadline, boo
 
 }  // namespace
 
-HRESULT SendUrlWithTimeout(const std::wstring& url, DWORD waitMs) { return RunRequest(url, waitMs, true, false); }
+HRESULT SendUrlWithTimeout(const std::wstring& url, DWORD waitMs) {
+    return RunRequest(url, waitMs, true, false);
+}
 
 HRESULT SendUrlWithoutCallback(const std::wstring& url, DWORD waitMs, bool pumpMessages) {
     return RunRequest(url, waitMs, false, pumpMessages);

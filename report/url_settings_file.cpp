@@ -1,7 +1,7 @@
 #include "report/url_settings_file.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "framework/com_ptr.h"
 #include "framework/result_macros.h"
@@ -32,8 +32,8 @@ std::wstring AskSuiteLanguageFolder(const std::wstring& suiteFolder) {
     if (suiteFolder.empty()) return {};
     std::wstring library = Combine(suiteFolder, L"i18n.dll");
     if (library.empty() || !IsFile(library)) return {};
-    FW_RETURN_IF(!IsTrustedSuiteFile(library), {},
-                 L"url settings: %ls refused by the trust check", library.c_str());
+    FW_RETURN_IF(!IsTrustedSuiteFile(library), {}, L"url settings: %ls refused by the trust check",
+                 library.c_str());
     // Altered search path: the library's own dependencies come from the suite folder.
     fw::UniqueModule module(::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module) return {};

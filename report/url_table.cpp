@@ -117,11 +117,11 @@ void CReportUrlTable::LoadFrom(HMODULE settings) {
 bool CReportUrlTable::LoadFromSuite(const std::wstring& suiteFolder) {
     std::wstring file = FindUrlSettingsFile(suiteFolder);
     FW_RETURN_IF(file.empty(), false, L"url settings: no settings file below %ls", suiteFolder.c_str());
-    FW_RETURN_IF(!IsTrustedSuiteFile(file), false,
-                 L"url settings: %ls refused by the trust check", file.c_str());
+    FW_RETURN_IF(!IsTrustedSuiteFile(file), false, L"url settings: %ls refused by the trust check",
+                 file.c_str());
     fw::UniqueModule module(::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    FW_RETURN_IF(!module, false,
-                 L"url settings: %ls cannot be loaded (error %lu)", file.c_str(), ::GetLastError());
+    FW_RETURN_IF(!module, false, L"url settings: %ls cannot be loaded (error %lu)", file.c_str(),
+                 ::GetLastError());
     LoadFrom(module.get());
     fw::LogStep(L"url settings: %ls, report base %ls", file.c_str(), base_.c_str());
     return true;

@@ -23,7 +23,8 @@ void CSomWndManager::MoveFocus(bool forward) {
     const int count = static_cast<int>(controls_.size());
     if (count == 0) return;
     auto current = std::find(controls_.begin(), controls_.end(), focus_);
-    int index = current == controls_.end() ? (forward ? -1 : count) : static_cast<int>(current - controls_.begin());
+    int index =
+        current == controls_.end() ? (forward ? -1 : count) : static_cast<int>(current - controls_.begin());
     for (int step = 0; step < count; ++step) {
         index = (index + (forward ? 1 : -1) + count) % count;
         if (controls_[index]->CanFocus()) {

@@ -44,11 +44,11 @@ void* Bind(void** slot, const wchar_t* dll, const char* name) {
 // The import-table slot of name, starting at its resolver. bytes is the size of the arguments
 // (the stdcall decoration, part of the symbol names). _Name@N is what a caller without the
 // header's dllimport calls: a jump through the slot, as an import library's thunk is.
-#define VDB_IMPORT_SLOT(ret, name, bytes, params)                                        \
-    static ret WINAPI Resolve_##name params;                                             \
-    extern "C" void* Slot_##name asm("__imp__" #name "@" #bytes);                        \
-    void* Slot_##name = reinterpret_cast<void*>(&Resolve_##name);                        \
-    asm(".section .text\n.globl _" #name "@" #bytes "\n.p2align 2\n_" #name "@" #bytes   \
+#define VDB_IMPORT_SLOT(ret, name, bytes, params)                                      \
+    static ret WINAPI Resolve_##name params;                                           \
+    extern "C" void* Slot_##name asm("__imp__" #name "@" #bytes);                      \
+    void* Slot_##name = reinterpret_cast<void*>(&Resolve_##name);                      \
+    asm(".section .text\n.globl _" #name "@" #bytes "\n.p2align 2\n_" #name "@" #bytes \
         ":\n\tjmp *__imp__" #name "@" #bytes "\n");
 
 // failure is what the call returns when the function cannot be loaded, a value its callers
@@ -115,15 +115,17 @@ VDB_LATE_IMPORT(L"urlmon.dll", HRESULT, URLDownloadToCacheFileW, 24, HRESULT_FRO
 // Newer than 32-bit XP SP3. GetTickCount64 is asked for by the toolchain's thread library, not
 // by our code: this slot is the one its import resolves to.
 VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegGetValueW, 28, sys::RegGetValueOnXp,
-                   (HKEY a, LPCWSTR b, LPCWSTR c, DWORD d, LPDWORD e, PVOID f, LPDWORD g), (a, b, c, d, e, f, g))
+                   (HKEY a, LPCWSTR b, LPCWSTR c, DWORD d, LPDWORD e, PVOID f, LPDWORD g),
+                   (a, b, c, d, e, f, g))
 VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegDeleteKeyExW, 16, sys::RegDeleteKeyExOnXp,
                    (HKEY a, LPCWSTR b, REGSAM c, DWORD d), (a, b, c, d))
 VDB_LATE_IMPORT_OR(L"kernel32.dll", ULONGLONG, GetTickCount64, 0, sys::GetTickCount64OnXp, (), ())
 VDB_LATE_IMPORT_OR(L"shlwapi.dll", BOOL, IsOS, 4, sys::IsOSByOrdinal, (DWORD a), (a))
-VDB_LATE_IMPORT_OR(L"kernel32.dll", BOOL, CancelIoEx, 8, sys::CancelIoExOnXp, (HANDLE a, LPOVERLAPPED b), (a, b))
+VDB_LATE_IMPORT_OR(L"kernel32.dll", BOOL, CancelIoEx, 8, sys::CancelIoExOnXp, (HANDLE a, LPOVERLAPPED b),
+                   (a, b))
 
 // Screen readers reach the skinned windows through these (WM_GETOBJECT).
 VDB_LATE_IMPORT(L"oleacc.dll", LRESULT, LresultFromObject, 12, static_cast<LRESULT>(E_NOINTERFACE),
                 (REFIID a, WPARAM b, LPUNKNOWN c), (a, b, c))
-VDB_LATE_IMPORT(L"oleacc.dll", HRESULT, CreateStdAccessibleObject, 16, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
-                (HWND a, LONG b, REFIID c, void** d), (a, b, c, d))
+VDB_LATE_IMPORT(L"oleacc.dll", HRESULT, CreateStdAccessibleObject, 16,
+                HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), (HWND a, LONG b, REFIID c, void** d), (a, b, c, d))

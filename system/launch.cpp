@@ -68,8 +68,8 @@ bool LaunchAndWait(const std::wstring& program, const std::wstring& parameters, 
     info.lpFile = quoted.c_str();
     info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.nShow = SW_SHOW;
-    FW_RETURN_IF(!::ShellExecuteExW(&info), false,
-                 L"launch and wait %ls: not started (%lu)", quoted.c_str(), ::GetLastError());
+    FW_RETURN_IF(!::ShellExecuteExW(&info), false, L"launch and wait %ls: not started (%lu)", quoted.c_str(),
+                 ::GetLastError());
     fw::UniqueHandleNull process(info.hProcess);
     DWORD code = STILL_ACTIVE;
     if (process) {

@@ -17,14 +17,22 @@ bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || ty
 // The RRF_RT_* bit that admits a stored type; 0 for types only RRF_RT_ANY admits.
 DWORD TypeBit(DWORD type) {
     switch (type) {
-    case REG_NONE: return RRF_RT_REG_NONE;
-    case REG_SZ: return RRF_RT_REG_SZ;
-    case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
-    case REG_BINARY: return RRF_RT_REG_BINARY;
-    case REG_DWORD: return RRF_RT_REG_DWORD;
-    case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
-    case REG_QWORD: return RRF_RT_REG_QWORD;
-    default: return 0;
+        case REG_NONE:
+            return RRF_RT_REG_NONE;
+        case REG_SZ:
+            return RRF_RT_REG_SZ;
+        case REG_EXPAND_SZ:
+            return RRF_RT_REG_EXPAND_SZ;
+        case REG_BINARY:
+            return RRF_RT_REG_BINARY;
+        case REG_DWORD:
+            return RRF_RT_REG_DWORD;
+        case REG_MULTI_SZ:
+            return RRF_RT_REG_MULTI_SZ;
+        case REG_QWORD:
+            return RRF_RT_REG_QWORD;
+        default:
+            return 0;
     }
 }
 
@@ -51,7 +59,8 @@ LONG ReadStoredValue(HKEY key, LPCWSTR valueName, DWORD& type, std::vector<BYTE>
         LONG result = ::RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size);
         if (result != ERROR_SUCCESS) return result;
         data.resize(size);
-        result = ::RegQueryValueExW(key, valueName, nullptr, &type, data.empty() ? nullptr : data.data(), &size);
+        result =
+            ::RegQueryValueExW(key, valueName, nullptr, &type, data.empty() ? nullptr : data.data(), &size);
         if (result == ERROR_MORE_DATA) continue;
         if (result == ERROR_SUCCESS) data.resize(size);
         return result;
@@ -81,7 +90,8 @@ LONG Expand(std::vector<BYTE>& data) {
 }
 
 // The value as RegGetValueW hands it out: type, data and the result code.
-LONG ReadValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD& type, std::vector<BYTE>& data) {
+LONG ReadValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD& type,
+               std::vector<BYTE>& data) {
     HKEY key = root;
     fw::UniqueHkey opened;
     if (subKey && *subKey) {

@@ -37,13 +37,16 @@ BOOL WINAPI CancelIoExOnXp(HANDLE, LPOVERLAPPED) {
     return FALSE;
 }
 
-LONG WINAPI RegDeleteKeyExOnXp(HKEY root, LPCWSTR subKey, REGSAM, DWORD) { return ::RegDeleteKeyW(root, subKey); }
+LONG WINAPI RegDeleteKeyExOnXp(HKEY root, LPCWSTR subKey, REGSAM, DWORD) {
+    return ::RegDeleteKeyW(root, subKey);
+}
 
 BOOL WINAPI IsOSByOrdinal(DWORD os) {
     using IsOsFunction = BOOL(WINAPI*)(DWORD);
     HMODULE shlwapi = LoadSystemLibrary(L"shlwapi.dll");
-    auto isOs = shlwapi ? reinterpret_cast<IsOsFunction>(::GetProcAddress(shlwapi, MAKEINTRESOURCEA(kIsOsOrdinal)))
-                        : nullptr;
+    auto isOs =
+        shlwapi ? reinterpret_cast<IsOsFunction>(::GetProcAddress(shlwapi, MAKEINTRESOURCEA(kIsOsOrdinal)))
+                : nullptr;
     return isOs ? isOs(os) : FALSE;
 }
 

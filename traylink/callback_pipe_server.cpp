@@ -78,8 +78,8 @@ void CCallbackPipeServer::SetListening(HANDLE pipe) {
 bool CCallbackPipeServer::Claim() {
     if (listening_) return true;
     fw::UniqueFile first(CreateInstance(FILE_FLAG_FIRST_PIPE_INSTANCE));
-    FW_RETURN_IF(!first, false,
-                 L"callback pipe %ls cannot be created (error %lu)", name_.c_str(), ::GetLastError());
+    FW_RETURN_IF(!first, false, L"callback pipe %ls cannot be created (error %lu)", name_.c_str(),
+                 ::GetLastError());
     // Where the first-instance flag is not honoured, an instance of someone else's shows up
     // in the count.
     DWORD instances = 0;
@@ -105,7 +105,8 @@ void CCallbackPipeServer::close() { listening_.reset(); }
 std::shared_ptr<TTransport> CCallbackPipeServer::acceptImpl() {
     for (;;) {
         const HANDLE pipe = listening_.get();
-        if (!IsRealHandle(pipe)) throw TTransportException(TTransportException::NOT_OPEN, "callback pipe closed");
+        if (!IsRealHandle(pipe))
+            throw TTransportException(TTransportException::NOT_OPEN, "callback pipe closed");
         if (::WaitForSingleObject(interrupted_.get(), 0) == WAIT_OBJECT_0)
             throw TTransportException(TTransportException::INTERRUPTED, "callback pipe interrupted");
 
@@ -138,7 +139,8 @@ std::shared_ptr<TTransport> CCallbackPipeServer::acceptImpl() {
         apache::thrift::TAutoHandle client(listening_.release());
         HANDLE next = CreateInstance(0);
         if (!IsRealHandle(next))
-            fw::LogStep(L"callback pipe %ls: no further instance (error %lu)", name_.c_str(), ::GetLastError());
+            fw::LogStep(L"callback pipe %ls: no further instance (error %lu)", name_.c_str(),
+                        ::GetLastError());
         else
             SetListening(next);
         return std::make_shared<TPipe>(client);

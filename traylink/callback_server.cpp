@@ -166,10 +166,10 @@ bool CTrayCallbackServer::Start() {
         threads->threadFactory(std::make_shared<ThreadFactory>());
         threads->start();
         auto handler = std::make_shared<CTrayCallbackHandler>();
-        state_->server = std::make_shared<TThreadPoolServer>(
-            std::make_shared<qtray::QTrayClientProcessor>(handler), pipes,
-            std::make_shared<TBufferedTransportFactory>(), std::make_shared<TBinaryProtocolFactory>(),
-            threads);
+        state_->server =
+            std::make_shared<TThreadPoolServer>(std::make_shared<qtray::QTrayClientProcessor>(handler), pipes,
+                                                std::make_shared<TBufferedTransportFactory>(),
+                                                std::make_shared<TBinaryProtocolFactory>(), threads);
         state_->server->setServerEventHandler(std::make_shared<CServerEvents>(state_));
     } catch (const std::exception& error) {
         fw::LogStep(L"tray callback server cannot be built: %hs", error.what());

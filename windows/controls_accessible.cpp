@@ -24,7 +24,8 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 
 }  // namespace
 
-CControlsAccessible::CControlsAccessible(HWND window, IAccessibleItems* items) : window_(window), items_(items) {}
+CControlsAccessible::CControlsAccessible(HWND window, IAccessibleItems* items)
+    : window_(window), items_(items) {}
 
 CControlsAccessible::~CControlsAccessible() {
     if (standard_) standard_->Release();
@@ -42,7 +43,8 @@ void CControlsAccessible::Disconnect() {
 
 IAccessible* CControlsAccessible::Standard() {
     if (!standard_ && items_)
-        ::CreateStdAccessibleObject(window_, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&standard_));
+        ::CreateStdAccessibleObject(window_, OBJID_CLIENT, kIidAccessible,
+                                    reinterpret_cast<void**>(&standard_));
     return standard_;
 }
 
@@ -63,7 +65,8 @@ HRESULT CControlsAccessible::Find(const VARIANT& child, AccessibleItem& item) {
     item = items[child.lVal - 1];
     if (item.control->CanFocus()) {
         item.state |= STATE_SYSTEM_FOCUSABLE;
-        if (item.control == items_->FocusedControl() && ::GetFocus() == window_) item.state |= STATE_SYSTEM_FOCUSED;
+        if (item.control == items_->FocusedControl() && ::GetFocus() == window_)
+            item.state |= STATE_SYSTEM_FOCUSED;
     }
     return S_OK;
 }
@@ -81,7 +84,9 @@ STDMETHODIMP CControlsAccessible::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CControlsAccessible::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+STDMETHODIMP_(ULONG) CControlsAccessible::AddRef() {
+    return static_cast<ULONG>(::InterlockedIncrement(&references_));
+}
 
 STDMETHODIMP_(ULONG) CControlsAccessible::Release() {
     const LONG left = ::InterlockedDecrement(&references_);
@@ -99,7 +104,8 @@ STDMETHODIMP CControlsAccessible::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     return E_NOTIMPL;
 }
 STDMETHODIMP CControlsAccessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-STDMETHODIMP CControlsAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+STDMETHODIMP CControlsAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                         UINT*) {
     return E_NOTIMPL;
 }
 
@@ -174,7 +180,9 @@ STDMETHODIMP CControlsAccessible::get_accState(VARIANT child, VARIANT* state) {
     return S_OK;
 }
 
-STDMETHODIMP CControlsAccessible::get_accHelp(VARIANT, BSTR* help) { return ReturnText(std::wstring(), help); }
+STDMETHODIMP CControlsAccessible::get_accHelp(VARIANT, BSTR* help) {
+    return ReturnText(std::wstring(), help);
+}
 
 STDMETHODIMP CControlsAccessible::get_accHelpTopic(BSTR* file, VARIANT, long* topic) {
     if (file) *file = nullptr;
@@ -211,7 +219,8 @@ STDMETHODIMP CControlsAccessible::get_accDefaultAction(VARIANT child, BSTR* acti
 
 STDMETHODIMP CControlsAccessible::accSelect(long, VARIANT) { return DISP_E_MEMBERNOTFOUND; }
 
-STDMETHODIMP CControlsAccessible::accLocation(long* left, long* top, long* width, long* height, VARIANT child) {
+STDMETHODIMP CControlsAccessible::accLocation(long* left, long* top, long* width, long* height,
+                                              VARIANT child) {
     if (!left || !top || !width || !height) return E_POINTER;
     AccessibleItem item;
     const HRESULT found = Find(child, item);

@@ -18,9 +18,9 @@ namespace windows {
 struct AccessibleItem {
     skin::CSomWnd* control;  // its rectangle is the element's place; not owned
     std::wstring name;
-    LONG role;               // ROLE_SYSTEM_...
-    LONG state;              // STATE_SYSTEM_... beyond focusable/focused, which come from the control
-    std::wstring value;      // empty: none
+    LONG role;           // ROLE_SYSTEM_...
+    LONG state;          // STATE_SYSTEM_... beyond focusable/focused, which come from the control
+    std::wstring value;  // empty: none
 };
 
 class IAccessibleItems {

@@ -351,7 +351,8 @@ void CMainDlg::OnInstallResult() {
 
 void CMainDlg::ShowFinishedState() {
     // The look of the installing line, with the text the silent run's balloon says at its end.
-    installingLine_.SetText(L"{&#font=5}{&#color=0x707070}" + GetString(L"ID_UPDATE_PROMPT_DONE") + L"{&#/color}");
+    installingLine_.SetText(L"{&#font=5}{&#color=0x707070}" + GetString(L"ID_UPDATE_PROMPT_DONE") +
+                            L"{&#/color}");
     Layout();
     ::UpdateWindow(Handle());
     NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &installingLine_);

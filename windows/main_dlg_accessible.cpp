@@ -45,13 +45,15 @@ std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
     };
     addLine(nameLine_);
     addLine(dateLine_);
-    if (install_.IsVisible()) items.push_back({&install_, install_.Caption(), ROLE_SYSTEM_PUSHBUTTON, ButtonState(install_), L""});
+    if (install_.IsVisible())
+        items.push_back({&install_, install_.Caption(), ROLE_SYSTEM_PUSHBUTTON, ButtonState(install_), L""});
     addLine(installingLine_);
     if (progress_.Track().IsVisible()) {
         items.push_back({&progress_.Track(), PlainText(installingLine_), ROLE_SYSTEM_PROGRESSBAR,
                          STATE_SYSTEM_READONLY, std::to_wstring(progress_.Percent()) + L"%"});
     }
-    if (close_.IsVisible()) items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
+    if (close_.IsVisible())
+        items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
     return items;
 }
 
