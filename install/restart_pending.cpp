@@ -11,6 +11,24 @@ namespace {
 constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr wchar_t kPendingRenamesValue[] = L"PendingFileRenameOperations";
 
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() &&
+           ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), static_cast<int>(prefix.size()),
+                            prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
+}
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+void AddOnce(std::vector<std::wstring>& list, const std::wstring& path) {
+    for (const std::wstring& known : list)
+        if (SameNoCase(known, path)) return;
+    list.push_back(path);
+}
+
+}  // namespace
+
 std::vector<std::wstring> ReadPendingRenames() {
     std::vector<std::wstring> strings;
     fw::UniqueHkey key;
@@ -39,24 +57,6 @@ std::vector<std::wstring> ReadPendingRenames() {
     return strings;
 }
 
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() &&
-           ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), static_cast<int>(prefix.size()),
-                            prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
-}
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
-void AddOnce(std::vector<std::wstring>& list, const std::wstring& path) {
-    for (const std::wstring& known : list)
-        if (SameNoCase(known, path)) return;
-    list.push_back(path);
-}
-
-}  // namespace
-
 std::vector<std::wstring> PendingRenameTargets(const std::vector<std::wstring>& multiSz) {
     std::vector<std::wstring> targets;
     for (size_t i = 1; i < multiSz.size(); i += 2) {
@@ -66,6 +66,16 @@ std::vector<std::wstring> PendingRenameTargets(const std::vector<std::wstring>& 
         if (!target.empty()) targets.push_back(target);
     }
     return targets;
+}
+
+std::vector<std::wstring> PendingRenameSources(const std::vector<std::wstring>& multiSz) {
+    std::vector<std::wstring> sources;
+    for (size_t i = 0; i < multiSz.size(); i += 2) {
+        std::wstring source = multiSz[i];
+        if (source.compare(0, 4, L"\\??\\") == 0) source.erase(0, 4);
+        if (!source.empty()) sources.push_back(source);
+    }
+    return sources;
 }
 
 std::vector<std::wstring> PendingEngineReplacements(const std::wstring& suiteFolder) {

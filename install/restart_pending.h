@@ -12,6 +12,13 @@ namespace install {
 // order found; empty when nothing waits for a restart.
 std::vector<std::wstring> PendingEngineReplacements(const std::wstring& suiteFolder);
 
+// The strings of the session manager's PendingFileRenameOperations as stored (pairs of source
+// and destination; a deletion's destination is empty); empty when there is no such value.
+std::vector<std::wstring> ReadPendingRenames();
+
+// The sources of the rename pairs in such a value, without the "\??\" prefix.
+std::vector<std::wstring> PendingRenameSources(const std::vector<std::wstring>& multiSz);
+
 // The destinations of the rename pairs in a PendingFileRenameOperations value (REG_MULTI_SZ:
 // source, destination, source, ...), without the "!" replace mark and the "\??\" prefix;
 // deletions (empty destinations) are left out.

@@ -11,6 +11,7 @@
 #include "framework/unique_handle.h"
 #include "install/folder_tree.h"
 #include "install/lower_case.h"
+#include "install/restart_pending.h"
 #include "install/set_switch.h"
 #include "install/setup_marker.h"
 #include "install/staging_area.h"
@@ -19,39 +20,11 @@
 namespace install {
 namespace {
 
-constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-
 // The files that renames registered for the next restart still need (their sources), lower case.
 std::set<std::wstring> PendingRestartSources() {
     std::set<std::wstring> sources;
-    fw::UniqueHkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.put()) !=
-        ERROR_SUCCESS)
-        return sources;
-    DWORD bytes = 0;
-    DWORD type = 0;
-    if (::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type, nullptr, &bytes) !=
-            ERROR_SUCCESS ||
-        type != REG_MULTI_SZ)
-        return sources;
-    std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 2, L'\0');
-    if (::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, nullptr,
-                           reinterpret_cast<BYTE*>(data.data()), &bytes) != ERROR_SUCCESS)
-        return sources;
-    // Pairs of source and target, each "\??\C:\..."; a target is empty for a deletion.
-    std::vector<std::wstring> parts(1);
-    for (size_t i = 0; i < bytes / sizeof(wchar_t); ++i) {
-        if (data[i] == L'\0')
-            parts.emplace_back();
-        else
-            parts.back() += data[i];
-    }
-    for (size_t i = 0; i < parts.size(); i += 2) {
-        std::wstring path = parts[i];
-        if (path.empty()) continue;
-        if (path.compare(0, 4, L"\\??\\") == 0) path.erase(0, 4);
-        sources.insert(Lower(path));
-    }
+    for (const std::wstring& source : PendingRenameSources(ReadPendingRenames()))
+        sources.insert(Lower(source));
     return sources;
 }
 

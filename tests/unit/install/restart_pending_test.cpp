@@ -14,25 +14,29 @@ namespace {
 
 constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
-TEST(PendingRenameTargets, DestinationsWithoutMarksAndWithoutDeletions) {
+TEST(PendingRenamePairs, SourcesAndDestinationsWithoutMarksAndWithoutDeletions) {
     const struct {
         const char* name;
         std::vector<std::wstring> value;
-        std::vector<std::wstring> expected;
+        std::vector<std::wstring> targets;
+        std::vector<std::wstring> sources;
     } cases[] = {
-        {"empty", {}, {}},
+        {"empty", {}, {}, {}},
         {"replace mark and prefix",
          {L"\\??\\C:\\e\\Tar1.tmp", L"!\\??\\C:\\e\\a.dll", L""},
-         {L"C:\\e\\a.dll"}},
-        {"plain rename", {L"\\??\\C:\\x", L"\\??\\C:\\y"}, {L"C:\\y"}},
+         {L"C:\\e\\a.dll"},
+         {L"C:\\e\\Tar1.tmp"}},
+        {"plain rename", {L"\\??\\C:\\x", L"\\??\\C:\\y"}, {L"C:\\y"}, {L"C:\\x"}},
         {"deletion left out",
          {L"\\??\\C:\\e\\old.tmp", L"", L"\\??\\C:\\s", L"!\\??\\C:\\t", L""},
-         {L"C:\\t"}},
-        {"source without destination", {L"\\??\\C:\\lonely"}, {}},
+         {L"C:\\t"},
+         {L"C:\\e\\old.tmp", L"C:\\s"}},
+        {"source without destination", {L"\\??\\C:\\lonely"}, {}, {L"C:\\lonely"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(install::PendingRenameTargets(c.value), c.expected);
+        EXPECT_EQ(install::PendingRenameTargets(c.value), c.targets);
+        EXPECT_EQ(install::PendingRenameSources(c.value), c.sources);
     }
 }
 
