@@ -22,7 +22,7 @@ namespace skin {
 constexpr UINT_PTR IDT_SOMWND_TICK = 54321;
 constexpr UINT kSomTickMs = 100;
 
-class CSomWndManager : public ISomWndManager, public CSomToolTipAdpater {
+class CSomWndManager : public ISomWndManager, public CSomToolTipAdapter {
 public:
     CSomWndManager() = default;
     CSomWndManager(const CSomWndManager&) = delete;

@@ -5,7 +5,7 @@
 
 namespace skin {
 
-int CSomToolTipAdpater::AddTool(CSomWnd* control, int subTool, const RECT* partRect) {
+int CSomToolTipAdapter::AddTool(CSomWnd* control, int subTool, const RECT* partRect) {
     auto& subTools = controlTools_[control];
     if (subTools.count(subTool)) return 0;
 
@@ -35,7 +35,7 @@ int CSomToolTipAdpater::AddTool(CSomWnd* control, int subTool, const RECT* partR
     return id;
 }
 
-void CSomToolTipAdpater::RemoveTools(CSomWnd* control) {
+void CSomToolTipAdapter::RemoveTools(CSomWnd* control) {
     auto found = controlTools_.find(control);
     if (found == controlTools_.end()) return;
     for (const auto& entry : found->second) {
@@ -51,7 +51,7 @@ void CSomToolTipAdpater::RemoveTools(CSomWnd* control) {
     controlTools_.erase(found);
 }
 
-bool CSomToolTipAdpater::HandleGetDispInfo(NMTTDISPINFOW* info) {
+bool CSomToolTipAdapter::HandleGetDispInfo(NMTTDISPINFOW* info) {
     if (info->uFlags & TTF_IDISHWND) return false;
     auto found = tools_.find(static_cast<int>(info->hdr.idFrom));
     if (found != tools_.end()) found->second.control->GetToolTipText(found->second.subTool, info);

@@ -12,7 +12,7 @@ namespace skin {
 
 class CSomWnd;
 
-class CSomToolTipAdpater {
+class CSomToolTipAdapter {
 public:
     void SetToolTipWindow(HWND toolTip, HWND owner) {
         toolTip_ = toolTip;

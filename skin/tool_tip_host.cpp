@@ -6,7 +6,7 @@
 
 namespace skin {
 
-HWND CreateHostToolTip(CSomToolTipAdpater& adapter, HWND host) {
+HWND CreateHostToolTip(CSomToolTipAdapter& adapter, HWND host) {
     HWND toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, 0, 0, 0, 0, host, nullptr,
                                      fw::Module().Instance(), nullptr);
     if (!toolTip) return nullptr;

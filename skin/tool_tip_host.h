@@ -11,7 +11,7 @@ namespace skin {
 // Creates the tool-tip control owned by host (no name, style 0), assigns it and host to the
 // adapter and activates it. Null when the control cannot be made; the adapter then keeps only
 // its tables.
-HWND CreateHostToolTip(CSomToolTipAdpater& adapter, HWND host);
+HWND CreateHostToolTip(CSomToolTipAdapter& adapter, HWND host);
 
 // Relays msg to the tool-tip control, which only learns of the pointer this way.
 void RelayToolTipEvent(HWND toolTip, MSG* msg);
