@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <vector>
-
 #include "config/installer_config.h"
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
@@ -16,7 +14,6 @@ namespace install {
 namespace {
 
 bool g_mainProgramReplaced = false;
-std::vector<std::wstring> g_deferredTargets;
 
 constexpr wchar_t kEngineSwitchesKey[] = L"software\\TarvoHalvex\\DeepScan";
 
@@ -84,7 +81,6 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target) {
 
     ::MoveFileExW(staged.c_str(), target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
     if (!isProtected && Contains(lowerTarget, L"varazavadi.exe")) g_mainProgramReplaced = true;
-    g_deferredTargets.push_back(targetPath);
     fw::LogStep(L"deferred %ls to the next restart (in use, error %lu; staged as %ls)", target, inUseError,
                 staged.c_str());
     return ReplaceOutcome::kDeferred;
@@ -92,14 +88,11 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target) {
 
 bool MainProgramReplaced() { return g_mainProgramReplaced; }
 
-const std::vector<std::wstring>& DeferredReplacements() { return g_deferredTargets; }
-
 bool IsProtectedEngineFile(const std::wstring& target) { return IsProtectedTarget(Lower(target)); }
 
 void NoteReplacementAtRestart(const std::wstring& target) {
     const std::wstring lower = Lower(target);
     if (!IsProtectedTarget(lower) && Contains(lower, L"varazavadi.exe")) g_mainProgramReplaced = true;
-    g_deferredTargets.push_back(target);
 }
 
 std::wstring FreshTempNameIn(const std::wstring& folder) { return FreshTempName(folder, false); }

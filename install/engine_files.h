@@ -3,7 +3,6 @@
 // thread that runs the installation.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace install {
 
@@ -25,8 +24,8 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target);
 // modules, which are never renamed while the suite runs, only replaced at the restart.
 bool IsProtectedEngineFile(const std::wstring& target);
 
-// Records that target's replacement waits for the restart (DeferredReplacements() lists it):
-// for the suite's main program (not a protected file), MainProgramReplaced() becomes true.
+// Records that target's replacement waits for the restart: for the suite's main program (not a protected
+// file), MainProgramReplaced() becomes true.
 void NoteReplacementAtRestart(const std::wstring& target);
 
 // A fresh unused "Tar....tmp" name in folder (the empty file the system makes is removed).
@@ -35,11 +34,6 @@ std::wstring FreshTempNameIn(const std::wstring& folder);
 // Whether the suite's main program was only staged for the next restart (then it is not
 // started after the run).
 bool MainProgramReplaced();
-
-// The targets this process registered for replacement at the next restart (kDeferred, or
-// noted with NoteReplacementAtRestart), in the order they were deferred. Read after the installation has
-// ended.
-const std::vector<std::wstring>& DeferredReplacements();
 
 // Writes "EnableBD" (payload bit 0) and "EnableAvira" (bit 1) under HKLM
 // "software\TarvoHalvex\DeepScan": 1 stays 1, 2 stays 2, 3 to 5 become 1, anything else

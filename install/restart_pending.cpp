@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "framework/unique_handle.h"
-#include "install/engine_files.h"
 
 namespace install {
 namespace {
@@ -80,7 +79,6 @@ std::vector<std::wstring> PendingRenameSources(const std::vector<std::wstring>& 
 
 std::vector<std::wstring> PendingEngineReplacements(const std::wstring& suiteFolder) {
     std::vector<std::wstring> pending;
-    for (const std::wstring& target : DeferredReplacements()) AddOnce(pending, target);
     if (suiteFolder.empty()) return pending;
     std::wstring engineRoot = suiteFolder;
     if (engineRoot.back() != L'\\') engineRoot += L'\\';

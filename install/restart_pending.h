@@ -6,10 +6,10 @@
 
 namespace install {
 
-// The targets below the suite's engine folder that this run deferred, and those an earlier
-// run deferred that the system has not carried out yet (the destinations of the pending
-// renames in the session manager's PendingFileRenameOperations). Each target once, in the
-// order found; empty when nothing waits for a restart.
+// The targets below the suite's engine folder that wait for the next restart, this run's and
+// those of earlier runs the system has not carried out yet: the destinations of the pending
+// renames in the session manager's PendingFileRenameOperations, where every deferral is
+// registered. Each target once, in the order found; empty when nothing waits for a restart.
 std::vector<std::wstring> PendingEngineReplacements(const std::wstring& suiteFolder);
 
 // The strings of the session manager's PendingFileRenameOperations as stored (pairs of source
