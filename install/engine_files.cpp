@@ -28,11 +28,6 @@ bool IsProtectedTarget(const std::wstring& lowerPath) {
            Contains(lowerPath, L"tarvoudiskguard64.dll");
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 // A fresh unused name in folder ("Tar....tmp"); GetTempFileNameW creates the file, which is
 // removed again unless keepFile (a staging copy then overwrites it).
 std::wstring FreshTempName(const std::wstring& folder, bool keepFile) {
@@ -80,7 +75,7 @@ ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target) {
     }
 
     ::MoveFileExW(staged.c_str(), target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
-    if (!isProtected && Contains(lowerTarget, L"varazavadi.exe")) g_mainProgramReplaced = true;
+    NoteReplacementAtRestart(targetPath);
     fw::LogStep(L"deferred %ls to the next restart (in use, error %lu; staged as %ls)", target, inUseError,
                 staged.c_str());
     return ReplaceOutcome::kDeferred;

@@ -80,6 +80,11 @@ bool VisitFolderTree(const std::wstring& input, const Visit& visit) {
 
 }  // namespace
 
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
 bool DeleteFolderTree(const std::wstring& folder, bool deferUndeletable) {
     return VisitFolderTree(folder, [deferUndeletable](const std::wstring& path, bool isFolder) {
         return DeleteWithRetry(path, isFolder, deferUndeletable);

@@ -1,8 +1,11 @@
 #pragma once
-// Creating and removing folder trees.
+// Creating and removing folder trees, and the folder of a path.
 #include <string>
 
 namespace install {
+
+// The folder that holds path ("C:\\a\\b.dat" gives "C:\\a"); empty when path names no folder.
+std::wstring FolderOf(const std::wstring& path);
 
 // Creates path and every missing parent. One trailing "\" is ignored (not on a drive root).
 // True when path is a folder afterwards; false when a level is a file or cannot be made.

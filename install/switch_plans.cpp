@@ -19,7 +19,7 @@ bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>
         const std::wstring source = folder + L"\\" + item;
         const std::wstring staged = area.Incoming() + L"\\" + item;
         if (!::PathFileExistsW(source.c_str())) continue;  // reported when the switch is planned
-        CreateComplexDir(staged.substr(0, staged.find_last_of(L'\\')));
+        CreateComplexDir(FolderOf(staged));
         FW_RETURN_IF(FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE), false,
                      L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
     }
