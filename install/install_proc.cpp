@@ -319,7 +319,6 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
         SetResult(config::kResultNotPlaced);
         return false;
     }
-    restartReplacements_ = change.RestartTargets();
     RemoveSetupMarker();
     change.Commit();
     fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()),

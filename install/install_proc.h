@@ -60,8 +60,6 @@ public:
     std::wstring ExtractionFolder() const {
         return unpackFolder_.empty() ? workFolder_ + L"temp_files" : unpackFolder_;
     }
-    // The engine files whose replacement waits for the next restart (full target paths).
-    const std::vector<std::wstring>& RestartReplacements() const { return restartReplacements_; }
     const std::vector<std::wstring>& ExtractedFiles() const { return extractedFiles_; }
 
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
@@ -111,7 +109,6 @@ private:
     StagingArea staging_;  // set while the run unpacks into or switches from it
     fw::UniqueFile stagingLock_;
     fw::UniqueFile workLock_;
-    std::vector<std::wstring> restartReplacements_;
     bool archiveLibraryLoaded_ = false;
     HWND notifyWindow_ = nullptr;
     std::wstring workFolder_;

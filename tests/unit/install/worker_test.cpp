@@ -17,6 +17,7 @@
 #include "install/install_proc.h"
 #include "install/interactive_worker.h"
 #include "install/progress.h"
+#include "install/restart_pending.h"
 #include "install/setup_marker.h"
 #include "install/work_folder.h"
 #include "install_test_support.h"
@@ -348,7 +349,7 @@ TEST_F(WorkerTest, WithoutAStagingFolderAtUnpackingTheFilesAreCopiedIntoOneBefor
     EXPECT_EQ(ReadFileBytes(staging + L"previous\\bd\\Plugins\\emalware.000"), "installed before");
     EXPECT_FALSE(installtest::FileExists(staging + L"new"));
     EXPECT_FALSE(installtest::FileExists(staging + L"journal.txt"));
-    EXPECT_TRUE(worker.RestartReplacements().empty());
+    EXPECT_TRUE(install::PendingEngineReplacements(suite.folder()).empty());
     worker.CleanupWorkFolder();
 }
 
