@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "install/archive_library.h"
-#include "install/engine_files.h"
-#include "install/folder_tree.h"
-#include "install/payload_extraction.h"
-#include "install/set_switch.h"
-#include "install/staging_area.h"
-#include "install/swap_journal.h"
+#include "install/archive/archive_library.h"
+#include "install/switch/engine_files.h"
+#include "install/switch/folder_tree.h"
+#include "install/archive/payload_extraction.h"
+#include "install/switch/set_switch.h"
+#include "install/switch/staging_area.h"
+#include "install/switch/swap_journal.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
-#include "install/extract_progress.h"
+#include "install/archive/extract_progress.h"
 #include "install/silent_notifier_link.h"
-#include "install/staging_area.h"
-#include "install/swap_journal.h"
-#include "install/switch_plans.h"
+#include "install/switch/staging_area.h"
+#include "install/switch/swap_journal.h"
+#include "install/switch/switch_plans.h"
 
 namespace install {
 

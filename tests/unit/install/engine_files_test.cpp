@@ -1,6 +1,6 @@
 // Placing files into the engine folder (free, in use, protected, the main program), the
 // engine switches and the "SetupKilled" marker.
-#include "install/engine_files.h"
+#include "install/switch/engine_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "config/app_paths.h"
 #include "install/engine_database.h"
-#include "install/folder_tree.h"
-#include "install/setup_marker.h"
+#include "install/switch/folder_tree.h"
+#include "install/suite_control/setup_marker.h"
 #include "install_test_support.h"
 
 namespace {

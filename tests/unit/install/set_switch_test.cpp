@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "install/crc32.h"
+#include "install/archive/crc32.h"
 #include "install/fault_points.h"
-#include "install/set_switch.h"
-#include "install/staging_area.h"
-#include "install/swap_journal.h"
+#include "install/switch/set_switch.h"
+#include "install/switch/staging_area.h"
+#include "install/switch/swap_journal.h"
 #include "install_test_support.h"
 
 namespace {

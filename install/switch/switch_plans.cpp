@@ -1,0 +1,83 @@
+#include "install/switch/switch_plans.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "config/result_codes.h"
+#include "framework/result_macros.h"
+#include "framework/run_log.h"
+#include "install/archive/crc32.h"
+#include "install/fault_points.h"
+#include "install/switch/folder_tree.h"
+
+namespace install {
+
+bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items,
+                     const StagingArea& area) {
+    fw::LogStep(L"copying the unpacked files into the staging folder %ls", area.Incoming().c_str());
+    for (const std::wstring& item : items) {
+        const std::wstring source = folder + L"\\" + item;
+        const std::wstring staged = area.Incoming() + L"\\" + item;
+        if (!::PathFileExistsW(source.c_str())) continue;  // reported when the switch is planned
+        CreateComplexDir(FolderOf(staged));
+        FW_RETURN_IF(FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE), false,
+                     L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
+    }
+    return true;
+}
+
+int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
+                      const std::map<std::wstring, ItemChecksum>& checksums, SwapJournal& journal) {
+    journal = SwapJournal();
+    journal.incomingFolder = L"new";
+    bool missing = false;
+    for (const std::wstring& item : items) {
+        const std::wstring staged = area.Incoming() + L"\\" + item;
+        if (!::PathFileExistsW(staged.c_str())) {
+            fw::LogStep(L"unpacked file %ls is missing", item.c_str());
+            missing = true;
+            continue;
+        }
+        JournalEntry entry;
+        entry.item = item;
+        const auto known = checksums.find(item);
+        if (known != checksums.end() && known->second.crcDefined) {
+            entry.size = known->second.size;
+            entry.crc = known->second.crc;
+        } else if (!FileSizeAndCrc(staged, entry.size, entry.crc)) {
+            fw::LogStep(L"staged file %ls cannot be read", staged.c_str());
+            return config::kResultNotPlaced;
+        }
+        journal.entries.push_back(entry);
+    }
+    FW_RETURN_IF(missing, config::kResultFileMissing, L"nothing placed: the set is incomplete");
+    return 0;
+}
+
+int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
+    SetManifest previous;
+    FW_RETURN_IF(area.Empty() || !ReadManifest(area.PreviousManifest(), previous),
+                 config::kResultNoPreviousSet, L"rollback: no previous set to return to");
+    journal = SwapJournal();
+    journal.incomingFolder = L"previous";
+    for (const std::wstring& item : previous.had) {
+        JournalEntry entry;
+        entry.item = item;
+        if (!FileSizeAndCrc(area.Previous() + L"\\" + item, entry.size, entry.crc)) {
+            fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
+            return config::kResultNoPreviousSet;
+        }
+        journal.entries.push_back(entry);
+    }
+    for (const std::wstring& item : previous.added) {
+        JournalEntry entry;
+        entry.item = item;
+        entry.incoming = false;
+        journal.entries.push_back(entry);
+    }
+    fw::LogStep(L"rollback: returning to the previous set (%u files back, %u removed)",
+                static_cast<unsigned>(previous.had.size()), static_cast<unsigned>(previous.added.size()));
+    return 0;
+}
+
+}  // namespace install
