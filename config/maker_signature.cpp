@@ -15,30 +15,9 @@ namespace {
 
 constexpr size_t kThumbprintDigits = 64;
 
-struct CertStoreClose {
-    void operator()(HCERTSTORE store) const { ::CertCloseStore(store, 0); }
-};
-struct CryptMsgClose {
-    void operator()(HCRYPTMSG message) const { ::CryptMsgClose(message); }
-};
-struct CertContextFree {
-    void operator()(PCCERT_CONTEXT context) const { ::CertFreeCertificateContext(context); }
-};
-struct CryptProvRelease {
-    void operator()(HCRYPTPROV provider) const { ::CryptReleaseContext(provider, 0); }
-};
-struct CryptHashDestroy {
-    void operator()(HCRYPTHASH hash) const { ::CryptDestroyHash(hash); }
-};
-using UniqueCertStore = fw::UniqueHandle<fw::HandlePolicy<HCERTSTORE, CertStoreClose>>;
-using UniqueCryptMsg = fw::UniqueHandle<fw::HandlePolicy<HCRYPTMSG, CryptMsgClose>>;
-using UniqueCertContext = fw::UniqueHandle<fw::HandlePolicy<PCCERT_CONTEXT, CertContextFree>>;
-using UniqueCryptProv = fw::UniqueHandle<fw::HandlePolicy<HCRYPTPROV, CryptProvRelease>>;
-using UniqueCryptHash = fw::UniqueHandle<fw::HandlePolicy<HCRYPTHASH, CryptHashDestroy>>;
-
 std::wstring Sha256Hex(const BYTE* data, DWORD size) {
-    UniqueCryptProv provider;
-    UniqueCryptHash hash;
+    fw::UniqueCryptProv provider;
+    fw::UniqueCryptHash hash;
     BYTE digest[32];
     DWORD digestSize = sizeof(digest);
     if (!::CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
@@ -107,8 +86,8 @@ std::vector<std::wstring> MakerPinsOfProgram() {
 }
 
 std::wstring SignerThumbprint(const std::wstring& file) {
-    UniqueCertStore store;
-    UniqueCryptMsg message;
+    fw::UniqueCertStore store;
+    fw::UniqueCryptMsg message;
     DWORD encoding = 0, contentType = 0, formatType = 0;
     if (!::CryptQueryObject(CERT_QUERY_OBJECT_FILE, file.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
                             CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType,
@@ -123,7 +102,7 @@ std::wstring SignerThumbprint(const std::wstring& file) {
     CERT_INFO wanted = {};
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
-    UniqueCertContext certificate(::CertFindCertificateInStore(
+    fw::UniqueCertContext certificate(::CertFindCertificateInStore(
         store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) return {};
     return Sha256Hex(certificate.get()->pbCertEncoded, certificate.get()->cbCertEncoded);

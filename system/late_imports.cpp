@@ -31,9 +31,10 @@ namespace {
 // later calls go straight there. Null if the DLL or the function is missing, with
 // GetLastError set and the slot left on its resolver so a later call tries again.
 void* Bind(void** slot, const wchar_t* dll, const char* name) {
-    HMODULE module = sys::LoadSystemLibrary(dll);
-    void* real = module ? reinterpret_cast<void*>(::GetProcAddress(module, name)) : nullptr;
+    fw::UniqueModule module = sys::LoadSystemLibrary(dll);
+    void* real = module ? reinterpret_cast<void*>(::GetProcAddress(module.get(), name)) : nullptr;
     if (!real) return nullptr;
+    module.release();  // the slot points into it from now on
     // Threads racing here all store the same address.
     ::InterlockedExchangePointer(slot, real);
     return real;

@@ -13,17 +13,16 @@ void RestrictDllSearchToSystem() {
     ::SetDllDirectoryW(L"");  // also drops the current folder from the search
 }
 
-HMODULE LoadSystemLibrary(const wchar_t* name) {
+fw::UniqueModule LoadSystemLibrary(const wchar_t* name) {
     wchar_t path[MAX_PATH];
     UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH || !::PathAppendW(path, name)) {
         ::SetLastError(ERROR_BAD_PATHNAME);
-        return nullptr;
+        return {};
     }
     // A full path leaves no search order to abuse; the flag keeps the DLL's own imports in
     // the system folder too where it is understood.
-    HMODULE module = ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    return module;
+    return fw::UniqueModule(::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 }  // namespace sys

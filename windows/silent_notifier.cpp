@@ -47,10 +47,9 @@ void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
 // user32.dll at each call, and nothing happens where they are missing.
 template <typename Fn, typename... Args>
 void CallShutdownBlockFunction(const char* name, Args... args) {
-    HMODULE user32 = sys::LoadSystemLibrary(L"user32.dll");
+    const fw::UniqueModule user32 = sys::LoadSystemLibrary(L"user32.dll");
     if (!user32) return;
-    if (auto fn = reinterpret_cast<Fn>(::GetProcAddress(user32, name))) fn(args...);
-    ::FreeLibrary(user32);
+    if (auto fn = reinterpret_cast<Fn>(::GetProcAddress(user32.get(), name))) fn(args...);
 }
 using BlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
 using BlockReasonDestroyFn = BOOL(WINAPI*)(HWND);

@@ -33,25 +33,21 @@ constexpr int kTerminatedProcessPolls = 10;
 constexpr int kMaxScriptPauseMs = 60000;
 
 std::wstring Md5Hex(const void* data, DWORD size) {
-    HCRYPTPROV provider = 0;
-    if (!::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+    fw::UniqueCryptProv provider;
+    fw::UniqueCryptHash hash;
+    BYTE digest[16];
+    DWORD length = sizeof(digest);
+    if (!::CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) ||
+        !::CryptCreateHash(provider.get(), CALG_MD5, 0, 0, hash.put()) ||
+        !::CryptHashData(hash.get(), static_cast<const BYTE*>(data), size, 0) ||
+        !::CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &length, 0))
         return std::wstring();
     std::wstring hex;
-    HCRYPTHASH hash = 0;
-    if (::CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
-        BYTE digest[16];
-        DWORD length = sizeof(digest);
-        if (::CryptHashData(hash, static_cast<const BYTE*>(data), size, 0) &&
-            ::CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
-            for (DWORD i = 0; i < length; ++i) {
-                wchar_t pair[3];
-                _snwprintf(pair, 3, L"%02x", digest[i]);
-                hex.append(pair, 2);
-            }
-        }
-        ::CryptDestroyHash(hash);
+    for (DWORD i = 0; i < length; ++i) {
+        wchar_t pair[3];
+        _snwprintf(pair, 3, L"%02x", digest[i]);
+        hex.append(pair, 2);
     }
-    ::CryptReleaseContext(provider, 0);
     return hex;
 }
 
