@@ -22,6 +22,7 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include "system/ntdll_functions.h"
 #include "system/system_library.h"
 #include "system/xp_fallbacks.h"
 
@@ -113,8 +114,15 @@ VDB_LATE_IMPORT(L"urlmon.dll", HRESULT, URLDownloadToCacheFileW, 24, HRESULT_FRO
                 (LPUNKNOWN a, LPCWSTR b, LPWSTR c, DWORD d, DWORD e, LPBINDSTATUSCALLBACK f),
                 (a, b, c, d, e, f))
 
-// Newer than 32-bit XP SP3. GetTickCount64 is asked for by the toolchain's thread library, not
-// by our code: this slot is the one its import resolves to.
+// ntdll is not linked: this is the one function of it the program calls. Not 0 (success).
+VDB_LATE_IMPORT(L"ntdll.dll", LONG, RtlGetVersion, 4,
+                static_cast<LONG>(0xC0000002L) /* STATUS_NOT_IMPLEMENTED */, (OSVERSIONINFOW * a), (a))
+
+// Newer than 32-bit XP SP3. Without SetDefaultDllDirectories (Windows 8, or 7 with an update)
+// the program still loads every DLL by its full path.
+VDB_LATE_IMPORT(L"kernel32.dll", BOOL, SetDefaultDllDirectories, 4, FALSE, (DWORD a), (a))
+// GetTickCount64 is asked for by the toolchain's thread library, not by our code: this slot
+// is the one its import resolves to.
 VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegGetValueW, 28, sys::RegGetValueOnXp,
                    (HKEY a, LPCWSTR b, LPCWSTR c, DWORD d, LPDWORD e, PVOID f, LPDWORD g),
                    (a, b, c, d, e, f, g))

@@ -5,11 +5,8 @@
 namespace sys {
 
 void RestrictDllSearchToSystem() {
-    // Resolved at run time: older systems lack it, and then every load below uses a full path.
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    auto setDirectories = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
-    if (setDirectories) setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Older systems lack it (system/late_imports.cpp), and then every load below uses a full path.
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     ::SetDllDirectoryW(L"");  // also drops the current folder from the search
 }
 
