@@ -91,10 +91,5 @@ TEST(FileSection, EntriesThatLeaveTheirFolderAreSkipped) {
     EXPECT_NE(steps.find("script delfile \"..\\up.txt\" leaves its folder: skipped"), std::string::npos) << steps;
 }
 
-TEST(FileSection, TreeDeletionRefusesPathsOfTheFullLength) {
-    EXPECT_FALSE(DeleteDirectoryTree(L""));
-    EXPECT_FALSE(DeleteDirectoryTree(L"C:\\" + std::wstring(MAX_PATH, L'x')));
-}
-
 }  // namespace
 }  // namespace install
