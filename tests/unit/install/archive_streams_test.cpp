@@ -1,18 +1,41 @@
 // The resource stream's Seek/Read contract and the output stream's write limit: the archive
-// library relies on both.
+// library relies on both. A program of its own (tests/CMakeLists.txt): the streams are built
+// with traps on signed overflow, and nothing else of the product is linked.
 #include "install/archive/archive_streams.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "framework/com_ptr.h"
-#include "install_test_support.h"
 
 using install::CInResStream;
 using install::COutFileStream;
 
 namespace {
+
+// A file name of its own in %TEMP%; the file is deleted at the end of the scope.
+class TempFile {
+public:
+    TempFile() {
+        wchar_t folder[MAX_PATH], name[MAX_PATH];
+        if (::GetTempPathW(MAX_PATH, folder) && ::GetTempFileNameW(folder, L"vdb", 0, name)) path_ = name;
+    }
+    ~TempFile() { ::DeleteFileW(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+UINT64 FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<UINT64>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 struct SeekCase {
     INT64 start;
@@ -114,8 +137,9 @@ TEST(ResourceStream, AnswersItsInterfacesOnly) {
 }
 
 TEST(OutputStream, WritesAtMostFourMebibytesPerCall) {
-    installtest::TempFolder folder;
-    const std::wstring path = folder / L"out.bin";
+    const TempFile file;
+    ASSERT_FALSE(file.path().empty());
+    const std::wstring& path = file.path();
     fw::ComPtr<COutFileStream> stream(new COutFileStream());
     ASSERT_TRUE(stream->Create(path.c_str()));
     std::string data(COutFileStream::kMaxWriteChunk + 1000, 'x');
@@ -131,7 +155,7 @@ TEST(OutputStream, WritesAtMostFourMebibytesPerCall) {
     EXPECT_EQ(position, static_cast<UINT64>(data.size())) << "SetSize keeps the position";
     EXPECT_EQ(stream->Seek(0, 7, &position), STG_E_INVALIDFUNCTION);
     EXPECT_EQ(stream->Close(), S_OK);
-    EXPECT_EQ(installtest::ReadFileBytes(path).size(), 10u);
+    EXPECT_EQ(FileSize(path), 10u);
 }
 
 }  // namespace
