@@ -52,14 +52,14 @@ TEST(DriveClass, NonLettersAndLowerCase) {
 }
 
 TEST(FolderChecks, PathLengthCodes) {
-    EXPECT_EQ(CheckFolderUsable(static_cast<const wchar_t*>(nullptr)), 101);
-    EXPECT_EQ(CheckFolderUsable(L"C:\\"), 101);
-    EXPECT_EQ(CheckFolderUsable(L"C:\\" + std::wstring(257, L'a')), 101);  // 260 characters
+    EXPECT_EQ(CheckFolderUsable(static_cast<const wchar_t*>(nullptr)), config::kResultBadFolderPath);
+    EXPECT_EQ(CheckFolderUsable(L"C:\\"), config::kResultBadFolderPath);
+    EXPECT_EQ(CheckFolderUsable(L"C:\\" + std::wstring(257, L'a')), config::kResultBadFolderPath);  // 260 characters
 }
 
 TEST(FolderChecks, CreatesMissingFoldersAndLeavesNoProbe) {
     const std::wstring folder = TempFolder(L"a\\b\\c");
-    ASSERT_EQ(CheckFolderUsable(folder), 0);
+    ASSERT_EQ(CheckFolderUsable(folder), config::kResultOk);
     EXPECT_TRUE(IsDirectory(folder));
     WIN32_FIND_DATAW found;
     HANDLE find = ::FindFirstFileW((folder + L"\\writeable_test_*").c_str(), &found);
@@ -76,7 +76,7 @@ TEST(FolderChecks, FolderThatCannotBeCreatedGives108) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ::CloseHandle(file);
     EXPECT_FALSE(config::IsWritableFolder(blocker + L"\\sub"));
-    EXPECT_EQ(CheckFolderUsable(blocker + L"\\sub"), 108);
+    EXPECT_EQ(CheckFolderUsable(blocker + L"\\sub"), config::kResultCannotPrepare);
 }
 
 // Cases on drives that the end-to-end test prepares in the prefix (a network drive, a nearly
