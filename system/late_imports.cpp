@@ -132,6 +132,9 @@ VDB_LATE_IMPORT_OR(L"kernel32.dll", ULONGLONG, GetTickCount64, 0, sys::GetTickCo
 VDB_LATE_IMPORT_OR(L"shlwapi.dll", BOOL, IsOS, 4, sys::IsOSByOrdinal, (DWORD a), (a))
 VDB_LATE_IMPORT_OR(L"kernel32.dll", BOOL, CancelIoEx, 8, sys::CancelIoExOnXp, (HANDLE a, LPOVERLAPPED b),
                    (a, b))
+// Only called from Vista on; without them a shutdown shows no reason.
+VDB_LATE_IMPORT(L"user32.dll", BOOL, ShutdownBlockReasonCreate, 8, FALSE, (HWND a, LPCWSTR b), (a, b))
+VDB_LATE_IMPORT(L"user32.dll", BOOL, ShutdownBlockReasonDestroy, 4, FALSE, (HWND a), (a))
 
 // Screen readers reach the skinned windows through these (WM_GETOBJECT).
 VDB_LATE_IMPORT(L"oleacc.dll", LRESULT, LresultFromObject, 12, static_cast<LRESULT>(E_NOINTERFACE),

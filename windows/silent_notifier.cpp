@@ -12,7 +12,6 @@
 #include "framework/run_log.h"
 #include "skin/message_box.h"
 #include "system/os_version.h"
-#include "system/system_library.h"
 
 namespace windows {
 namespace {
@@ -42,17 +41,6 @@ HICON LoadIconSized(UINT id, int widthMetric, int heightMetric) {
 void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
     ::lstrcpynW(target, text.c_str(), static_cast<int>(capacity));
 }
-
-// ShutdownBlockReasonCreate/Destroy exist from Vista on: looked up in the system's
-// user32.dll at each call, and nothing happens where they are missing.
-template <typename Fn, typename... Args>
-void CallShutdownBlockFunction(const char* name, Args... args) {
-    const fw::UniqueModule user32 = sys::LoadSystemLibrary(L"user32.dll");
-    if (!user32) return;
-    if (auto fn = reinterpret_cast<Fn>(::GetProcAddress(user32.get(), name))) fn(args...);
-}
-using BlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
-using BlockReasonDestroyFn = BOOL(WINAPI*)(HWND);
 
 bool IsSilentSuiteRun() { return config::Config().silent && config::Config().suiteInstalled; }
 
@@ -190,8 +178,7 @@ void CSilentMsgHanlder::Block(bool logoff) {
         blocking_ = true;
         if (sys::IsVistaOrLater()) {
             const std::wstring reason = GetString(logoff ? L"ID_UPDATE_PROMPT_LOGOFF" : L"ID_UPDATE_PROMPT");
-            CallShutdownBlockFunction<BlockReasonCreateFn>("ShutdownBlockReasonCreate", Handle(),
-                                                           reason.c_str());
+            ::ShutdownBlockReasonCreate(Handle(), reason.c_str());  // Vista: system/late_imports.cpp
         }
     }
     ::PostMessageW(Handle(), WM_SHOW_SHUTDOWN_NOTICE, logoff ? 1 : 0, 0);
@@ -200,8 +187,7 @@ void CSilentMsgHanlder::Block(bool logoff) {
 void CSilentMsgHanlder::LiftBlock() {
     if (!blocking_) return;
     blocking_ = false;
-    if (sys::IsVistaOrLater() && IsWindow())
-        CallShutdownBlockFunction<BlockReasonDestroyFn>("ShutdownBlockReasonDestroy", Handle());
+    if (sys::IsVistaOrLater() && IsWindow()) ::ShutdownBlockReasonDestroy(Handle());
 }
 
 LRESULT CSilentMsgHanlder::OnShowShutdownNotice(UINT, WPARAM wParam, LPARAM, bool&) {
