@@ -17,6 +17,7 @@ SHIPPED_TEXTS = SOURCE_DIR / "resources" / "texts.ini"
 TEST_SIGNER = SOURCE_DIR / "scripts" / "test-signer"
 TEXTS, TIMES = 502, 506
 ARCHIVES = ((511, "bd"), (513, "avira"), (507, "handover"))
+INSTALLER_RESOURCES = (TEXTS, TIMES, 507, 511, 513)
 SETTINGS_SECTIONS = ("default", "font")  # every other section of FILE 502 is a language's texts
 PIN_KEY = "maker_cert_sha256"
 ACCEPTED, DAMAGED, REFUSED = 0, 1, 2
@@ -113,6 +114,15 @@ def readable_image(path: Path, data: bytes, damage: list):
     needed = image.size_needed()
     if needed > len(data):
         damage.append(f"{path} is truncated: {len(data):,} bytes of the {needed:,} its sections and signature take")
+        return None
+    try:
+        carried = [rid for rid in INSTALLER_RESOURCES if image.resource("FILE", rid) is not None]
+    except vdbpe.PeError as error:
+        damage.append(f"{path}: {error}")
+        return None
+    if not carried:
+        damage.append(f"{path} is not an installer: it carries none of the FILE resources"
+                      f" {', '.join(map(str, INSTALLER_RESOURCES))}")
         return None
     return image
 
@@ -219,7 +229,7 @@ def print_report(report: dict):
     if "pe" in report:
         print(f"release: {report['release']}")
         version = report["version"]
-        print(f"version resource: {version['file_version']}, ReleaseId {version['ReleaseId'] or 'none'}")
+        print(f"version resource: {version['file_version'] or 'none'}, ReleaseId {version['ReleaseId'] or 'none'}")
         for name, seconds in report["times"].items():
             print(f"database time {name:6} {seconds} ({utc(seconds)})")
         for archive in report["archives"]:
