@@ -84,7 +84,7 @@ def contents(path: Path) -> dict:
     """size, sha256, items (files only, in archive order: path, size, crc32, sha256) and problem
     (empty when every item unpacks whole) of the archive at path, with _heads: lower-case item
     path -> the file's first bytes. The same bytes are read once per process."""
-    data_sha = _sha256_of(path)
+    data_sha = sha256_of(path)
     if data_sha in _contents_cache:
         return _contents_cache[data_sha]
     listed, problem = _listing(path)
@@ -133,7 +133,7 @@ def update_file_time(archive: dict, engine: str):
     return rest[:digits].decode("ascii")
 
 
-def _sha256_of(path: Path) -> str:
+def sha256_of(path: Path) -> str:
     digest = hashlib.sha256()
     with open(path, "rb") as stream:
         for block in iter(lambda: stream.read(1 << 20), b""):

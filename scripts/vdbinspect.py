@@ -243,8 +243,9 @@ def print_report(report: dict):
             for item in archive["items"]:
                 print(f"  {item['size']:>12,}  {item['crc32']}  {item['path']}")
         print(f"languages: {', '.join(report['languages'])} (offered: {report['language_list']})")
-        print("settings of FILE 502 that differ from the shipped ones:" + ("" if report["changed_settings"] else " none"))
-        for change in report["changed_settings"]:
+        changes = report["changed_settings"]
+        print("settings of FILE 502 that differ from the shipped ones:" + ("" if changes else " none"))
+        for change in changes:
             value = "not set" if change["value"] is None else repr(change["value"])
             print(f"  {change['section']}.{change['key']} = {value} (shipped: {change['shipped']!r})")
         signature = report["signature"]

@@ -83,7 +83,7 @@ def fixed_version(data: bytes):
 
 def release_version(release: int):
     """The four-part version of a release identity as (high, low) DWORDs and as text."""
-    high, low = (1 << 16) | 0, ((release >> 16) << 16) | (release & 0xFFFF)
+    high, low = 1 << 16, release & 0xFFFFFFFF  # 1.0 and (id >> 16).(id & 0xFFFF)
     return high, low, f"1.0.{release >> 16}.{release & 0xFFFF}"
 
 

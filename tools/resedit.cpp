@@ -89,10 +89,11 @@ int Set(const std::wstring& exe, int argc, wchar_t** argv) {
     HANDLE update = BeginUpdateResourceW(exe.c_str(), FALSE);
     if (!update) return Fail(L"cannot open for update", exe);
     for (auto& [id, data] : updates) {
-        // FILE resources are language neutral, as windres writes them (LANG_NEUTRAL, SUBLANG_NEUTRAL).
+        // FILE resources are language neutral, as windres writes them.
         const bool version = id == kVersion;
-        if (!UpdateResourceW(update, version ? RT_VERSION : L"FILE", MAKEINTRESOURCEW(version ? VS_VERSION_INFO : id),
-                             version ? versionLanguage : MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), data.data(),
+        const WORD language = version ? versionLanguage : MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+        if (!UpdateResourceW(update, version ? RT_VERSION : L"FILE",
+                             MAKEINTRESOURCEW(version ? VS_VERSION_INFO : id), language, data.data(),
                              static_cast<DWORD>(data.size()))) {
             EndUpdateResourceW(update, TRUE);
             return Fail(L"cannot update resource of", exe);

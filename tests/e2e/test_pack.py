@@ -180,8 +180,8 @@ class PackTest(WineTestCase):
 
 
 def write_7z(folder: Path, out: Path, *options) -> Path:
-    subprocess.run(["7zz", "a", "-t7z", "-bd", "-bso0", "-bsp0", "-mx=0", *options, str(out), *sorted(os.listdir(folder))],
-                   cwd=folder, check=True)
+    subprocess.run(["7zz", "a", "-t7z", "-bd", "-bso0", "-bsp0", "-mx=0", *options, str(out),
+                    *sorted(os.listdir(folder))], cwd=folder, check=True)
     return out
 
 
