@@ -127,15 +127,22 @@ def readable_image(path: Path, data: bytes, damage: list):
     return image
 
 
-def archive_entry(image: vdbpe.PeImage, resource_id: int, name: str, damage: list) -> dict:
-    entry = {"id": resource_id, "name": name, "size": None, "sha256": None, "placeholder": None, "items": []}
+def file_resource(image: vdbpe.PeImage, resource_id: int, what: str, damage: list):
+    """The bytes of FILE resource_id, or None with the reason in damage."""
     try:
         content = image.resource("FILE", resource_id)
     except vdbpe.PeError as error:
-        damage.append(f"FILE {resource_id} ({name}): {error}")
-        return entry
+        damage.append(f"FILE {resource_id} ({what}): {error}")
+        return None
     if content is None:
-        damage.append(f"FILE {resource_id} ({name}) is missing")
+        damage.append(f"FILE {resource_id} ({what}) is missing")
+    return content
+
+
+def archive_entry(image: vdbpe.PeImage, resource_id: int, name: str, damage: list) -> dict:
+    entry = {"id": resource_id, "name": name, "size": None, "sha256": None, "placeholder": None, "items": []}
+    content = file_resource(image, resource_id, name, damage)
+    if content is None:
         return entry
     archive = vdbarchive.contents_of_bytes(content)
     entry.update(size=len(content), sha256=archive["sha256"], items=archive["items"],
@@ -173,17 +180,7 @@ def inspect(path: Path) -> dict:
     report["pe"] = {"time_stamp": image.time_stamp, "checksum": image.checksum,
                     "checksum_matches": image.checksum == image.computed_checksum()}
 
-    def resource(resource_id, what):
-        try:
-            content = image.resource("FILE", resource_id)
-        except vdbpe.PeError as error:
-            damage.append(f"FILE {resource_id} ({what}): {error}")
-            return None
-        if content is None:
-            damage.append(f"FILE {resource_id} ({what}) is missing")
-        return content
-
-    times = resource(TIMES, "database times")
+    times = file_resource(image, TIMES, "database times", damage)
     report["times"] = database_times(decode_text(times) if times is not None else "")
     report["release"] = release_identity(report["times"], image.time_stamp)
     try:
@@ -196,7 +193,7 @@ def inspect(path: Path) -> dict:
                          "ProductVersion": strings.get("ProductVersion"), "ReleaseId": strings.get("ReleaseId")}
     report["archives"] = [archive_entry(image, resource_id, name, damage) for resource_id, name in ARCHIVES]
 
-    texts = resource(TEXTS, "configuration and texts")
+    texts = file_resource(image, TEXTS, "configuration and texts", damage)
     names, sections = parse_ini(decode_text(texts)) if texts is not None else ([], {})
     default = sections.get("default", {})
     report["languages"] = [n for n in dict.fromkeys(names) if n not in SETTINGS_SECTIONS and n]

@@ -239,6 +239,7 @@ class RefusedInputTest(unittest.TestCase):
             ("--from not a program", [*good, "--from", w / "not-a-program.exe"], "not a 32-bit Windows program"),
             ("--from a folder", [*good, "--from", w], "not a file"),
             ("missing payload", ["--bd", w / "no-such", "--bd-time", BD_TIME], "no such folder or file"),
+            ("texts that are not text", [*good, "--texts", w / "random.7z"], "neither UTF-8 nor UTF-16 text"),
             ("output folder cannot be made", [*good, "-o", w / "a-file" / "release.exe"], "cannot be made"),
         )
         for name, args, message in cases:
@@ -290,6 +291,8 @@ class RefusedInputTest(unittest.TestCase):
                       "(default: 256k)", "examples:", "exit codes of pack:", "exit codes of --inspect:",
                       "--allow-time-mismatch"):
             self.assertIn(shown, " ".join(help_text.stdout.split()))  # as wrapped to the terminal
+        unreadable = run_pack("-o", self.work / "kept.exe", "--level", "high")
+        self.assertEqual((unreadable.returncode, len(unreadable.stderr.splitlines())), (3, 1), unreadable.stderr)
 
         data = INSTALLER.read_bytes()
         (self.work / "truncated.exe").write_bytes(data[:len(data) // 2])
