@@ -23,7 +23,9 @@ std::wstring DriveRoot(const std::wstring& path) {
 }  // namespace
 
 std::wstring EngineRootOf(const std::wstring& suiteFolder) {
-    return WithoutTrailingSlash(suiteFolder) + L"\\deepscan\\SDEng";
+    std::wstring root = WithoutTrailingSlash(suiteFolder);
+    if (root.empty() || root.back() != L'\\') root += L'\\';  // a drive root keeps its one "\\"
+    return root + L"deepscan\\SDEng";
 }
 
 StagingArea StagingAreaFor(const std::wstring& engineRoot) {

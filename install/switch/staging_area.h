@@ -30,7 +30,8 @@ struct StagingArea {
     bool Empty() const { return root.empty(); }
 };
 
-// The engine root of a suite folder: "<suite>\deepscan\SDEng".
+// The engine root of a suite folder: "<suite>\deepscan\SDEng", the one place that spells it
+// (trailing "\" of the suite folder ignored).
 std::wstring EngineRootOf(const std::wstring& suiteFolder);
 
 // The staging area of an engine root; empty when the paths would not fit.
