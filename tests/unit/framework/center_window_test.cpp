@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "wine_test_environment.h"
+
 namespace {
+
+const bool kUnmanagedWindows = testsupport::UseUnmanagedWindows();
 
 HWND Popup(int x, int y, int width, int height, HWND owner, bool visible) {
     return ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | (visible ? WS_VISIBLE : 0), x, y, width, height,
