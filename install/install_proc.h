@@ -18,7 +18,7 @@
 
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
-#include "install/archive/extract_progress.h"
+#include "install/archive/extract_callback.h"
 #include "install/silent_notifier_link.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "install/archive/extract_progress.h"
+#include "install/archive/extract_callback.h"
 
 namespace install {
 
