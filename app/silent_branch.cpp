@@ -40,7 +40,7 @@ std::wstring SuiteCopyPath() {
 
 }  // namespace
 
-int RunSilentPreChecks() {
+config::ResultCode RunSilentPreChecks() {
     const std::wstring& suite = Config().suiteFolder;
     if (GuardExists(kSuiteSetupGuardName)) return config::kResultSuiteInstallerRunning;
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return config::kResultDatabaseNewer;
@@ -59,7 +59,7 @@ int RunSilentPreChecks() {
 namespace {
 
 // Not the suite's own copy: unpack the hand-over package for it and stop.
-int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
+config::ResultCode HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
     std::wstring package;
     if (!worker.ExtractInstallerPackage(package)) {
         fw::LogStep(L"silent: hand-over package cannot be prepared: exit %d", config::kResultCannotPrepare);
@@ -75,13 +75,13 @@ int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
     return config::kResultHandedOver;
 }
 
-int InstallSilently(install::CInstallProc& worker) {
+config::ResultCode InstallSilently(install::CInstallProc& worker) {
     const std::wstring& source = Config().sourcePath;
     windows::CSilentMsgHanlder notifier;
     const bool sourceExists = !source.empty() && ::PathFileExistsW(source.c_str());
     worker.SilentInstall(source, notifier);
     notifier.Destroy();
-    if (sourceExists && worker.ResultCode() == 0) {
+    if (sourceExists && worker.ResultCode() == config::kResultOk) {
         windows::FinishUpdate(nullptr);
         return config::kResultOk;
     }
@@ -90,7 +90,7 @@ int InstallSilently(install::CInstallProc& worker) {
 
 }  // namespace
 
-int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
+config::ResultCode RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
     if (!Config().suiteInstalled) {
         fw::LogStep(L"silent: suite not installed: exit %d", config::kResultSuiteNotInstalled);
         return config::kResultSuiteNotInstalled;
@@ -99,19 +99,19 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
     const std::wstring suiteCopy = SuiteCopyPath();
 
     install::CInstallProc worker;
-    if (worker.ResultCode() != 0) {
+    if (worker.ResultCode() != config::kResultOk) {
         fw::LogStep(L"silent: no work folder: exit %d", worker.ResultCode());
         return worker.ResultCode();
     }
     if (suiteCopy.empty() || ::lstrcmpiW(ownPath.c_str(), suiteCopy.c_str()) != 0) {
         fw::LogStep(L"silent: running as %ls, not as %ls", ownPath.c_str(), suiteCopy.c_str());
-        const int handedOver = HandOver(worker, ownGuard);
+        const config::ResultCode handedOver = HandOver(worker, ownGuard);
         worker.CleanupWorkFolder();  // the package lies in the suite folder; the work folder only took the
                                      // check
         return handedOver;
     }
 
-    int result = RunSilentPreChecks();
+    config::ResultCode result = RunSilentPreChecks();
     if (result != config::kResultOk)
         fw::LogStep(L"silent: pre-check failed: %d", result);
     else

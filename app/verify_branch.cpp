@@ -18,9 +18,9 @@ namespace {
 
 using config::Config;
 
-int Verdict() {
+config::ResultCode Verdict() {
     if (!Config().suiteInstalled) return config::kResultSuiteNotInstalled;
-    const int preCheck = RunSilentPreChecks();
+    const config::ResultCode preCheck = RunSilentPreChecks();
     if (preCheck != config::kResultOk) return preCheck;
     const std::wstring& source = Config().sourcePath;
     if (!source.empty() && !::PathFileExistsW(source.c_str())) {
@@ -31,7 +31,7 @@ int Verdict() {
 }
 
 // "VERIFY_PASSED", or "VERIFY_FAILED" with the code filled in.
-std::wstring VerdictText(int code) {
+std::wstring VerdictText(config::ResultCode code) {
     if (code == config::kResultOk) return config::GetStringOrEnglish(L"VERIFY_PASSED");
     const std::wstring format = config::GetStringOrEnglish(L"VERIFY_FAILED");
     std::vector<wchar_t> text(format.size() + 32, L'\0');
@@ -41,9 +41,9 @@ std::wstring VerdictText(int code) {
 
 }  // namespace
 
-int RunVerifyBranch(bool silent) {
+config::ResultCode RunVerifyBranch(bool silent) {
     fw::LogStep(L"verify: source \"%ls\"", Config().sourcePath.c_str());
-    const int code = Verdict();
+    const config::ResultCode code = Verdict();
     fw::LogStep(L"verify: verdict %d", code);
     if (!silent) ShowAdminBox(VerdictText(code));
     return code;

@@ -53,7 +53,7 @@ CInstallProc::~CInstallProc() {
     FreeStartCommand(postedStart_.exchange(nullptr));
 }
 
-void CInstallProc::SetResult(int code) {
+void CInstallProc::SetResult(config::ResultCode code) {
     fw::LogStep(L"worker result %d", code);
     resultCode_ = code;
 }
@@ -87,7 +87,7 @@ void CInstallProc::CancelInstall() { ::InterlockedExchange(&cancel_, 1); }
 bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_CREATE) {
         // Unpacking right away: a user who confirms late finds the files ready.
-        if (resultCode_ == 0) ExtractPayload(false);
+        if (resultCode_ == config::kResultOk) ExtractPayload(false);
         result = 0;
         return true;
     }
@@ -141,7 +141,7 @@ bool CInstallProc::ExtractPayload(bool withSource) {
     fw::UniqueModule payloadModule;
     fw::UniqueFile payloadLock;
     if (withSource) {
-        const int code = OpenPayloadSource(payloadSource_, payloadLock, payloadModule);
+        const config::ResultCode code = OpenPayloadSource(payloadSource_, payloadLock, payloadModule);
         if (code != config::kResultOk) {
             SetResult(code);
             return false;
@@ -244,7 +244,7 @@ void CInstallProc::OnExtractEnd(bool succeeded) {
 // --- Installing -------------------------------------------------------------------------------
 
 bool CInstallProc::RunInstall() {
-    if (resultCode_ != 0) {
+    if (resultCode_ != config::kResultOk) {
         // A failed or partial unpacking must not leave old and new signature files mixed:
         // the suite is left exactly as it was.
         fw::LogStep(L"nothing placed: the unpacking ended with %d", resultCode_);
@@ -258,11 +258,11 @@ bool CInstallProc::RunInstall() {
     StartServicesAfterSwitch();
     if (notifyWindow_) PostProgress(notifyWindow_, 100);
     fw::LogStep(L"installation ended with %d", resultCode_);
-    return resultCode_ == 0;
+    return resultCode_ == config::kResultOk;
 }
 
 void CInstallProc::StartServicesAfterSwitch() {
-    if (resultCode_ != 0) return;
+    if (resultCode_ != config::kResultOk) return;
     SetEngineSwitches(config::Config().payloadFlags);
     RestartActiveDefense(suiteFolder_);
     WaitForActiveDefense();
@@ -283,8 +283,8 @@ void CInstallProc::PlaceExtractedFiles() {
         }
     }
     SwapJournal journal;
-    const int planned = PlanInstallSwitch(area, extractedFiles_, checksums_, journal);
-    if (planned != 0) {
+    const config::ResultCode planned = PlanInstallSwitch(area, extractedFiles_, checksums_, journal);
+    if (planned != config::kResultOk) {
         SetResult(planned);
         DeleteFolderTree(area.Incoming(), true);
         return;
@@ -329,8 +329,8 @@ bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
 bool CInstallProc::RunRollback() {
     const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
     SwapJournal journal;
-    const int planned = PlanRollbackSwitch(area, journal);
-    if (planned != 0) {
+    const config::ResultCode planned = PlanRollbackSwitch(area, journal);
+    if (planned != config::kResultOk) {
         SetResult(planned);
         return false;
     }
@@ -345,7 +345,7 @@ bool CInstallProc::RunRollback() {
     SwitchSet(area, journal);
     StartServicesAfterSwitch();
     fw::LogStep(L"rollback ended with %d", resultCode_);
-    return resultCode_ == 0;
+    return resultCode_ == config::kResultOk;
 }
 
 void CInstallProc::WaitForActiveDefense() {
@@ -398,7 +398,7 @@ bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotif
         fw::LogStep(L"silent installation thread still running after the notifier ended: waiting for it");
         ::WaitForSingleObject(thread.get(), INFINITE);
     }
-    return resultCode_ == 0;
+    return resultCode_ == config::kResultOk;
 }
 
 unsigned __stdcall CInstallProc::SilentThread(void* param) {

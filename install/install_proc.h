@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "config/result_codes.h"
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
 #include "install/archive/extract_callback.h"
@@ -28,8 +29,8 @@ namespace install {
 
 class CInstallProc : public fw::CSomWorkerThread<CInstallProc>, public IExtractCallback {
 public:
-    // Chooses the work folder; ResultCode() then holds the folder check's code (0, 101, 108,
-    // 111 or 112).
+    // Chooses the work folder; ResultCode() then holds the folder check's code (kResultOk,
+    // kResultBadFolderPath, kResultCannotPrepare, kResultLowDiskSpace or kResultNotLocalDisk).
     CInstallProc();
     ~CInstallProc() override;
 
@@ -37,11 +38,12 @@ public:
     // folder, when the worker has no window, or while an earlier start command is still
     // queued. Any thread.
     bool StartInstall(HWND notifyWindow, const wchar_t* suiteFolder);
-    // Makes the unpacking stop at the next archive item (with 117). Any thread.
+    // Makes the unpacking stop at the next archive item (with kResultExtractionFailed). Any
+    // thread.
     void CancelInstall();
 
     // The silent run on the calling thread: unpacks payloadSource's archives and installs on
-    // a helper thread while notifier's loop runs here. True when the result code is 0.
+    // a helper thread while notifier's loop runs here. True when the result code is kResultOk.
     bool SilentInstall(const std::wstring& payloadSource, ISilentNotifier& notifier);
 
     // Unpacks resource FILE 507 into "<suite folder>\installer.exe" for the suite's own copy
@@ -53,7 +55,7 @@ public:
     void CleanupWorkFolder();
 
     // Read only after the run (progress 100 seen, or SilentInstall returned).
-    int ResultCode() const { return resultCode_; }
+    config::ResultCode ResultCode() const { return resultCode_; }
     const std::wstring& WorkFolder() const { return workFolder_; }
     // Where the payload is (or will be) unpacked: the staging folder beside the engine root,
     // or "temp_files" in the work folder when the engine's volume has no room.
@@ -65,15 +67,16 @@ public:
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
     // carried archive from the program (or, withSource, from the silent run's payload
     // source); true when the last archive unpacked whole. RunInstall places and switches;
-    // true when the result code is 0.
+    // true when the result code is kResultOk.
     bool ExtractPayload(bool withSource);
     // The archives of payloadFlags from module's resources into the extraction folder, with
     // the archive library already loaded (part of ExtractPayload).
     bool ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags);
     bool RunInstall();
     // Swaps the previous set back in, with the suite's programs, marker, engine switches and
-    // active defense handled as an installation handles them; true when the result code is 0
-    // (125 when there is no previous set, 124 when it could not be placed).
+    // active defense handled as an installation handles them; true when the result code is
+    // kResultOk (kResultNoPreviousSet without a previous set, kResultNotPlaced when it could
+    // not be placed).
     bool RunRollback();
     void SetSuiteFolder(const std::wstring& folder) { suiteFolder_ = folder; }
     void SetNotifyWindow(HWND window) { notifyWindow_ = window; }
@@ -92,7 +95,7 @@ public:
     void OnExtractEnd(bool succeeded) override;
 
 private:
-    void SetResult(int code);
+    void SetResult(config::ResultCode code);
     bool EnsureArchiveLibrary();
     void PlaceExtractedFiles();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
@@ -114,7 +117,7 @@ private:
     std::wstring workFolder_;
     std::wstring suiteFolder_;
     std::wstring payloadSource_;
-    int resultCode_ = 0;
+    config::ResultCode resultCode_ = config::kResultOk;
     ISilentNotifier* notifier_ = nullptr;
     DWORD loopThreadId_ = 0;  // the thread that runs the notifier's loop
     volatile LONG cancel_ = 0;

@@ -23,7 +23,8 @@ HMODULE LoadResourceModule(const std::wstring& path) {
 
 }  // namespace
 
-int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module) {
+config::ResultCode OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock,
+                                     fw::UniqueModule& module) {
     lock = fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     FW_RETURN_IF(!::PathFileExistsW(path.c_str()) || !config::CheckSuiteSignature(path),

@@ -19,10 +19,10 @@ struct LibraryUnloader {
     ~LibraryUnloader() { UnloadArchiveLibrary(); }
 };
 
-int TestCarriedArchives(HMODULE module) {
+config::ResultCode TestCarriedArchives(HMODULE module) {
     // The flags describe this program's resources, as for an installation from a source.
     const uint32_t flags = config::Config().payloadFlags;
-    int code = config::kResultOk;
+    config::ResultCode code = config::kResultOk;
     for (const CarriedArchive& archive : kCarriedArchives) {
         if (!(flags & archive.bit)) continue;
         if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = config::kResultExtractionFailed;
@@ -32,7 +32,7 @@ int TestCarriedArchives(HMODULE module) {
 
 }  // namespace
 
-int VerifyPayload(const std::wstring& payloadSource) {
+config::ResultCode VerifyPayload(const std::wstring& payloadSource) {
     const std::wstring library = SuiteArchiveLibraryPath();
     if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
         fw::LogStep(L"verify: archive library %ls missing or not loadable", library.c_str());
@@ -44,7 +44,7 @@ int VerifyPayload(const std::wstring& payloadSource) {
     fw::UniqueFile lock;
     fw::UniqueModule sourceModule;
     if (!payloadSource.empty()) {
-        const int code = OpenPayloadSource(payloadSource, lock, sourceModule);
+        const config::ResultCode code = OpenPayloadSource(payloadSource, lock, sourceModule);
         if (code != config::kResultOk) return code;
         module = sourceModule.get();
     }

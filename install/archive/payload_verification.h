@@ -4,13 +4,15 @@
 // checked against its CRCs in the library's test mode. Entry thread, before any worker.
 #include <string>
 
+#include "config/result_codes.h"
+
 namespace install {
 
 // payloadSource: the file whose resources hold the archives (its signature is checked as an
 // installation checks it); empty: this program's own resources. Returns the worker code an
-// installation would end its unpacking with: 0, kResultNoArchiveLibrary,
+// installation would end its unpacking with: kResultOk, kResultNoArchiveLibrary,
 // kResultBadSignature, kResultSourceNotLoadable or kResultExtractionFailed. The archive
 // library is unloaded again before it returns.
-int VerifyPayload(const std::wstring& payloadSource);
+config::ResultCode VerifyPayload(const std::wstring& payloadSource);
 
 }  // namespace install
