@@ -20,7 +20,8 @@ enum PayloadFlag : uint32_t {
 class CInstallerConfig {
 public:
     // Reads the embedded resources of module (null: the program) and chooses the language.
-    // False when the chosen language has no section (the program then ends with 101).
+    // False when the chosen language has no section (the program then ends with
+    // kResultNoLanguageSection).
     bool Load(HMODULE module = nullptr);
 
     IniSection strings;  // the active language's texts
