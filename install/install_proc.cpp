@@ -32,11 +32,6 @@ void FreeStartCommand(wchar_t* buffer) {
     if (buffer) ::HeapFree(::GetProcessHeap(), 0, buffer);
 }
 
-std::wstring WithoutTrailingSlash(std::wstring folder) {
-    if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    return folder;
-}
-
 }  // namespace
 
 CInstallProc::CInstallProc() {

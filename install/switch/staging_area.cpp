@@ -3,16 +3,13 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "install/switch/folder_tree.h"
+
 namespace install {
 namespace {
 
 constexpr wchar_t kStagingFolderName[] = L"Tarvo_installer_staging";
 constexpr uint64_t kRoomMargin = 16u << 20;
-
-std::wstring WithoutTrailingSlash(std::wstring folder) {
-    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    return folder;
-}
 
 // The root of path's drive ("C:\\"), for the free-space query; empty for other paths.
 std::wstring DriveRoot(const std::wstring& path) {
