@@ -32,10 +32,10 @@ constexpr wchar_t kHintsKey[] = L"Software\\TarvoHalvex\\Experience";
 // Set while the pre-Vista notice box is open, so a second notice does not stack another.
 bool g_fallbackNoticeOpen = false;
 
-HICON LoadIconSized(UINT id, int widthMetric, int heightMetric) {
-    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                           ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric),
-                                           0));
+fw::UniqueIcon LoadIconSized(UINT id, int widthMetric, int heightMetric) {
+    return fw::UniqueIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                          IMAGE_ICON, ::GetSystemMetrics(widthMetric),
+                                                          ::GetSystemMetrics(heightMetric), 0)));
 }
 
 void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
@@ -47,8 +47,8 @@ bool IsSilentSuiteRun() { return config::Config().silent && config::Config().sui
 }  // namespace
 
 CSilentMsgHanlder::CSilentMsgHanlder() {
-    iconA_.reset(LoadIconSized(kIconBlinkA, SM_CXSMICON, SM_CYSMICON));
-    iconB_.reset(LoadIconSized(kIconBlinkB, SM_CXSMICON, SM_CYSMICON));
+    iconA_ = LoadIconSized(kIconBlinkA, SM_CXSMICON, SM_CYSMICON);
+    iconB_ = LoadIconSized(kIconBlinkB, SM_CXSMICON, SM_CYSMICON);
     record_.cbSize = sizeof(record_);
     record_.uID = kNotifyIconId;
     record_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -67,8 +67,8 @@ bool CSilentMsgHanlder::Create() {
     std::wstring title = GetString(L"title");
     if (title.empty()) title = L"Tarvo Halvex";
     ::SetWindowTextW(Handle(), title.c_str());
-    windowIconBig_.reset(LoadIconSized(kWindowIcon, SM_CXICON, SM_CYICON));
-    windowIconSmall_.reset(LoadIconSized(kWindowIcon, SM_CXSMICON, SM_CYSMICON));
+    windowIconBig_ = LoadIconSized(kWindowIcon, SM_CXICON, SM_CYICON);
+    windowIconSmall_ = LoadIconSized(kWindowIcon, SM_CXSMICON, SM_CYSMICON);
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIconBig_.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIconSmall_.get()));
     record_.hWnd = Handle();
