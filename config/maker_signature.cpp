@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "config/ini_document.h"
+#include "framework/crypt_digest.h"
 #include "framework/unique_handle.h"
 #include "resources/resource_ids.h"
 
@@ -14,25 +15,6 @@ namespace config {
 namespace {
 
 constexpr size_t kThumbprintDigits = 64;
-
-std::wstring Sha256Hex(const BYTE* data, DWORD size) {
-    fw::UniqueCryptProv provider;
-    fw::UniqueCryptHash hash;
-    BYTE digest[32];
-    DWORD digestSize = sizeof(digest);
-    if (!::CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
-        !::CryptCreateHash(provider.get(), CALG_SHA_256, 0, 0, hash.put()) ||
-        !::CryptHashData(hash.get(), data, size, 0) ||
-        !::CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &digestSize, 0) || digestSize != sizeof(digest))
-        return {};
-    static const wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring hex;
-    for (BYTE b : digest) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
 
 // WinVerifyTrust's answer for the file: 0 accepted, else the trust error.
 LONG WinVerifyTrustOf(const std::wstring& file, HANDLE open) {
@@ -105,7 +87,8 @@ std::wstring SignerThumbprint(const std::wstring& file) {
     fw::UniqueCertContext certificate(::CertFindCertificateInStore(
         store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) return {};
-    return Sha256Hex(certificate.get()->pbCertEncoded, certificate.get()->cbCertEncoded);
+    return fw::DigestHex(CALG_SHA_256, PROV_RSA_AES, certificate.get()->pbCertEncoded,
+                         certificate.get()->cbCertEncoded);
 }
 
 SignatureVerdict VerifyMakerSignature(const std::wstring& file, const std::vector<std::wstring>& pins,
