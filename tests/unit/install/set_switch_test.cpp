@@ -80,6 +80,7 @@ TEST_F(SetSwitchTest, AFailureInTheMiddlePutsEveryOldFileBack) {
     install::CSetSwitch change(area, journal);
     EXPECT_FALSE(change.SwitchIn(nullptr));
     install::SetFaultHook(nullptr);
+    EXPECT_TRUE(change.RollBack());
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), "old bd\\a.dat");
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\b.dat")), "old bd\\b.dat");
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\c.dat")), "old bd\\c.dat");
@@ -106,7 +107,7 @@ TEST_F(SetSwitchTest, AfterACrashTheSwitchIsCompletedOnlyWhenEveryIncomingFileIs
             ASSERT_TRUE(resumed.Complete());
             resumed.Commit();
         } else {
-            resumed.RollBack();
+            EXPECT_TRUE(resumed.RollBack());
         }
         const char* expected = damaged ? "old " : "new ";
         EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), std::string(expected) + "bd\\a.dat");
