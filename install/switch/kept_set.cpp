@@ -87,7 +87,8 @@ void KeepOutgoingAsPrevious(const StagingArea& area) {
             DropOutgoing(area);
             DeleteFolderTree(area.Previous(), true);
             ::DeleteFileW(area.PreviousManifest().c_str());
-        } else if (!CreateComplexDir(area.Outgoing()) || !Retire(area) || !MoveDurably(area.Outgoing(), area.Previous()) ||
+        } else if (!CreateComplexDir(area.Outgoing()) || !Retire(area) ||
+                   !MoveDurably(area.Outgoing(), area.Previous()) ||
                    !MoveDurably(area.OutgoingManifest(), area.PreviousManifest())) {
             // What is in place now is taken up again by the next start.
             fw::LogStep(L"the previous set cannot be replaced yet (error %lu)", ::GetLastError());

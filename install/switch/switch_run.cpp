@@ -12,8 +12,7 @@
 namespace install {
 
 SwitchRunResult RunSetSwitch(const StagingArea& area, const SwapJournal& journal, uint32_t markerFlags,
-                             const std::function<void(size_t, size_t)>& onEntry,
-                             std::vector<std::wstring>* restartTargets) {
+                             const std::function<void(size_t, size_t)>& onEntry) {
     if (::PathFileExistsW(area.Journal().c_str())) {
         // Left by a run whose switch the start could not settle: never overwritten.
         fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
@@ -36,7 +35,6 @@ SwitchRunResult RunSetSwitch(const StagingArea& area, const SwapJournal& journal
         RemoveSetupMarker();
         return SwitchRunResult::kRolledBack;
     }
-    if (restartTargets) *restartTargets = change.RestartTargets();
     RemoveSetupMarker();
     change.Commit();
     fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()),

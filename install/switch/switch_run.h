@@ -15,8 +15,6 @@
 // Where the files came from (an archive, a copy, a rebuilt file) does not matter here.
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
@@ -31,10 +29,9 @@ enum class SwitchRunResult {
                         // the next start puts them back; or an unsettled switch was found
 };
 
-// markerFlags is what the "SetupKilled" marker records; onEntry(i, n) after each entry.
-// restartTargets, when given, receives the targets that wait for the restart.
+// markerFlags is what the "SetupKilled" marker records; onEntry(i, n) after each entry. The
+// targets that wait for the restart are in PendingEngineReplacements (restart_pending.h).
 SwitchRunResult RunSetSwitch(const StagingArea& area, const SwapJournal& journal, uint32_t markerFlags,
-                             const std::function<void(size_t, size_t)>& onEntry,
-                             std::vector<std::wstring>* restartTargets = nullptr);
+                             const std::function<void(size_t, size_t)>& onEntry);
 
 }  // namespace install

@@ -4,7 +4,6 @@ planted, torn or damaged record), nothing outside the engine root and the stagin
 changes and the installation goes ahead; a file that cannot be put back keeps its old bytes
 until the next start can; the staged files and the journal are flushed before the renames
 that depend on them."""
-import contextlib
 import re
 import subprocess
 import unittest
@@ -12,7 +11,6 @@ import zlib
 
 import vdbsilent
 from vdbsilent import FAULTS_EXE, STAGING, SilentTestCase, faults_variant, new_files, old_files, vdbwine, win
-from vdbtest import BIN_DIR
 
 JOURNAL = "TarvoInstallJournal 1\r\nincoming new\r\n"
 VICTIM = b"a file outside the engine folder"
@@ -46,19 +44,6 @@ class SilentStagingTest(SilentTestCase):
     def install(self, source=None, fault=None):
         env = self.env(VDB_FAULT=fault) if fault else None
         return self.run_installer("/s", "/src:" + win(source or self.payload), exe=self.exe, env=env)
-
-    @contextlib.contextmanager
-    def held(self, path):
-        vdbwine.start_server(self.prefix)
-        holder = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), "hold-file", win(path), "600000"],
-                                  env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
-        try:
-            self.assertEqual(holder.stdout.readline().strip(), "held")
-            yield
-        finally:
-            holder.kill()
-            holder.wait()
-            holder.stdout.close()
 
     def kill_at(self, point, source=None):
         run = self.start(self.exe, "/s", "/src:" + win(source or self.payload), env=self.env(VDB_FAULT="stop:" + point))
@@ -109,14 +94,14 @@ class SilentStagingTest(SilentTestCase):
 
     def test_a_rollback_that_meets_a_held_file_is_finished_by_the_next_start(self):
         old = self.reset_to_old()
-        self.kill_at("swapped:8")
+        self.kill_at("swapped:5")
         # A damaged staged file makes the next start roll back.
         staged = sorted(p for p in (self.staging / "new").rglob("*") if p.is_file() and p.stat().st_size)
         staged[0].write_bytes(staged[0].read_bytes()[:-1])
-        placed = next(rel for rel, data in new_files().items() if rel in old_files() and data
-                      and self.engine.joinpath(*rel.split("\\")).read_bytes() == data)
+        placed = next(rel for rel in new_files() if rel in old and new_files()[rel] != old[rel]
+                      and self.staging.joinpath("outgoing", *rel.split("\\")).exists())
         target = self.engine.joinpath(*placed.split("\\"))
-        with self.held(target):
+        with self.hold("hold-file", win(target)):
             code, log = self.install(source=self.work / "absent.exe")
             self.assertEqual(code, 123, log)
             self.assertIn("switch not rolled back whole", log)
