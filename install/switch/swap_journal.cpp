@@ -62,8 +62,7 @@ bool ParseEntry(const std::wstring& line, JournalEntry& entry) {
     } else {
         return false;
     }
-    // The journal names paths that are renamed with the installer's rights.
-    return IsStoredItemPath(entry.item);
+    return true;
 }
 
 // A deferred file: a "Tar*.tmp" name (FreshTempNameIn) in the folder of its target.
@@ -79,6 +78,18 @@ bool IsBesideTarget(const std::wstring& staged, const std::wstring& target) {
 }
 
 }  // namespace
+
+bool IsWellFormed(const SwapJournal& journal) {
+    if ((journal.incomingFolder != L"new" && journal.incomingFolder != L"previous") ||
+        journal.entries.empty())
+        return false;
+    std::set<std::wstring> seen;
+    for (const JournalEntry& entry : journal.entries) {
+        // The journal names paths that are renamed with the installer's rights.
+        if (!IsStoredItemPath(entry.item) || !seen.insert(Lower(entry.item)).second) return false;
+    }
+    return true;
+}
 
 bool WriteJournal(const std::wstring& path, const SwapJournal& journal) {
     std::wstring text = std::wstring(kJournalHeader) + L"\r\nincoming " + journal.incomingFolder + L"\r\n";
@@ -100,14 +111,14 @@ bool ReadJournal(const std::wstring& path, SwapJournal& journal) {
     if (!ReadRecordLines(path, false, lines) || lines.size() < 3 || lines[0] != kJournalHeader) return false;
     SwapJournal read;
     std::wstring rest;
-    if (!StartsWith(lines[1], L"incoming ", rest) || (rest != L"new" && rest != L"previous")) return false;
+    if (!StartsWith(lines[1], L"incoming ", rest)) return false;
     read.incomingFolder = rest;
-    std::set<std::wstring> seen;
     for (size_t i = 2; i < lines.size(); ++i) {
         JournalEntry entry;
-        if (!ParseEntry(lines[i], entry) || !seen.insert(Lower(entry.item)).second) return false;
+        if (!ParseEntry(lines[i], entry)) return false;
         read.entries.push_back(entry);
     }
+    if (!IsWellFormed(read)) return false;
     journal = read;
     return true;
 }

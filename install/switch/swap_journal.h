@@ -27,10 +27,13 @@ struct SwapJournal {
     std::vector<JournalEntry> entries;
 };
 
+// Whether ReadJournal would accept the journal: a known incoming folder, at least one entry,
+// each item a stored item path (install/switch/staging_text.h), none twice (in any case).
+bool IsWellFormed(const SwapJournal& journal);
+
 bool WriteJournal(const std::wstring& path, const SwapJournal& journal);
-// False when the file is missing, unreadable or anything in it is off: an unknown incoming
-// folder, an item path that is not a stored item path (install/switch/staging_text.h), a
-// size or CRC token that is not exactly that, a line cut short, no entries, an item twice.
+// False when the file is missing, unreadable, not well formed, or a size or CRC token is not
+// exactly that or a line is cut short.
 bool ReadJournal(const std::wstring& path, SwapJournal& journal);
 
 // What the progress file says.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/fault_points.h"
 #include "install/suite_control/setup_marker.h"
@@ -18,6 +19,14 @@ SwitchRunResult RunSetSwitch(const StagingArea& area, const SwapJournal& journal
         fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
         return SwitchRunResult::kLeftForNextStart;
     }
+    if (journal.entries.empty()) {
+        fw::LogStep(L"nothing to switch");
+        return SwitchRunResult::kSwitched;
+    }
+    // A journal the recovery would refuse must not be written: it could not be settled.
+    FW_RETURN_IF(
+        !IsWellFormed(journal), SwitchRunResult::kRolledBack,
+        L"nothing placed: the set names a path twice or one that is no item path below the engine root");
     DeleteFolderTree(area.Outgoing(), true);
     ::DeleteFileW(area.Progress().c_str());
     SetSetupMarker(markerFlags);

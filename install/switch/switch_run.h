@@ -12,7 +12,10 @@
 //   - every incoming file's data is on the disk: flushed (FlushFileToDisk, or a
 //     CStagedFileFlusher whose Finish returned true) by whoever wrote it. The journal that
 //     names the files is flushed and renamed into place here, after that.
-// Where the files came from (an archive, a copy, a rebuilt file) does not matter here.
+// Where the files came from (an archive, a copy, a rebuilt file) does not matter here. The
+// journal of a new set is {incomingFolder "new", one JournalEntry per file: item path below
+// the engine root, size, CRC-32}; PlanInstallSwitch (switch_plans.h) makes it from unpacked
+// items, a caller that knows its files' sizes and CRCs may fill it itself.
 #include <cstdint>
 #include <functional>
 

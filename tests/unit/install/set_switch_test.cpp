@@ -13,6 +13,7 @@
 #include "install/switch/kept_set.h"
 #include "install/switch/set_manifest.h"
 #include "install/switch/set_switch.h"
+#include "install/switch/switch_run.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
 #include "install_test_support.h"
@@ -200,12 +201,15 @@ TEST_F(SetSwitchTest, ThePreviousSetIsReplacedOnlyOnceItsSuccessorIsRecorded) {
         const std::string state = c.state;
         set(area.Outgoing(), area.OutgoingManifest(), "outgoing");
         set(area.Previous(), area.PreviousManifest(), "previous");
-        if (state != "before the first rename" && state != "garbage outgoing record")
+        if (state != "before the first rename" && state != "garbage outgoing record") {
             ASSERT_TRUE(::MoveFileW(area.Previous().c_str(), area.Retired().c_str()));
-        if (state == "previous retired" || state == "outgoing renamed, its record not yet")
+        }
+        if (state == "previous retired" || state == "outgoing renamed, its record not yet") {
             ASSERT_TRUE(::MoveFileW(area.PreviousManifest().c_str(), area.RetiredManifest().c_str()));
-        if (state == "outgoing renamed, its record not yet")
+        }
+        if (state == "outgoing renamed, its record not yet") {
             ASSERT_TRUE(::MoveFileW(area.Outgoing().c_str(), area.Previous().c_str()));
+        }
         if (state == "garbage outgoing record") WriteFileBytes(area.OutgoingManifest(), "garbage");
 
         install::KeepOutgoingAsPrevious(area);
@@ -215,6 +219,19 @@ TEST_F(SetSwitchTest, ThePreviousSetIsReplacedOnlyOnceItsSuccessorIsRecorded) {
         EXPECT_FALSE(FileExists(area.Retired()));
         EXPECT_FALSE(FileExists(area.OutgoingManifest()));
         install::DeleteFolderTree(area.root, false);
+    }
+}
+
+TEST_F(SetSwitchTest, ASetTheRecoveryCouldNotReadBackIsNeverSwitched) {
+    for (const auto& items : {std::vector<std::wstring>{L"bd\\a.dat", L"BD\\A.DAT"},
+                              std::vector<std::wstring>{L"bd\\a.dat", L"bd\\x/..\\..\\b.dat"}}) {
+        auto journal = Stage({L"bd\\a.dat"}, {L"bd\\a.dat"});
+        ::DeleteFileW(area.Journal().c_str());
+        journal.entries.push_back(journal.entries[0]);
+        journal.entries[1].item = items[1];
+        EXPECT_EQ(install::RunSetSwitch(area, journal, 1, nullptr), install::SwitchRunResult::kRolledBack);
+        EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), "old bd\\a.dat");
+        EXPECT_FALSE(FileExists(area.Journal()));
     }
 }
 
