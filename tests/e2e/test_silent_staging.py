@@ -142,6 +142,8 @@ class SilentStagingTest(SilentTestCase):
         self.assertEqual(self.engine_snapshot(), old)
 
     def test_the_staged_files_and_the_journal_reach_the_disk_before_the_renames(self):
+        if subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True).returncode != 0:
+            self.skipTest("strace cannot trace here (no ptrace)")
         self.reset_to_old()
         vdbwine.end_session(self.prefix)
         server_trace, client_trace = self.work / "server.trace", self.work / "client.trace"

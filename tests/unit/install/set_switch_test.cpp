@@ -235,4 +235,14 @@ TEST_F(SetSwitchTest, ASetTheRecoveryCouldNotReadBackIsNeverSwitched) {
     }
 }
 
+TEST_F(SetSwitchTest, ASwitchThatOnlyAddsFilesIsKeptAsThePreviousSet) {
+    const auto journal = Stage({L"bd\\added.dat"}, {});
+    install::CSetSwitch change(area, journal);
+    ASSERT_TRUE(change.SwitchIn(nullptr));
+    change.Commit();
+    install::SetManifest previous;
+    ASSERT_TRUE(install::ReadManifest(area.PreviousManifest(), previous));
+    EXPECT_EQ(previous.added, std::vector<std::wstring>{L"bd\\added.dat"}) << "a rollback removes it again";
+}
+
 }  // namespace
