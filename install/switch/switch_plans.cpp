@@ -71,7 +71,16 @@ int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     for (const std::wstring& item : previous.had) {
         JournalEntry entry;
         entry.item = item;
-        if (!FileSizeAndCrc(area.Previous() + L"\\" + item, entry.size, entry.crc)) {
+        const std::wstring kept = area.Previous() + L"\\" + item;
+        if (!FileSizeAndCrc(kept, entry.size, entry.crc)) {
+            // A file another program holds is there all the same: the set is, only not now.
+            const DWORD error = ::GetLastError();
+            if (::PathFileExistsW(kept.c_str())) {
+                fw::LogStep(
+                    L"rollback: the previous set's %ls cannot be read now (error %lu): nothing placed",
+                    item.c_str(), error);
+                return config::kResultNotPlaced;
+            }
             fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
             return config::kResultNoPreviousSet;
         }

@@ -32,7 +32,7 @@ int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& 
 
 // The way back to the previous set: its files in, the files the last switch added out. 0, or
 // 125 when there is no previous set or it lacks one of its files; a record of it that cannot
-// be read is set aside.
+// be read is set aside. 124 when one of its files is there but cannot be read now (held).
 int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal);
 
 }  // namespace install

@@ -13,6 +13,7 @@
 #include "install/switch/kept_set.h"
 #include "install/switch/set_manifest.h"
 #include "install/switch/set_switch.h"
+#include "install/switch/switch_plans.h"
 #include "install/switch/switch_run.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
@@ -243,6 +244,20 @@ TEST_F(SetSwitchTest, ASwitchThatOnlyAddsFilesIsKeptAsThePreviousSet) {
     install::SetManifest previous;
     ASSERT_TRUE(install::ReadManifest(area.PreviousManifest(), previous));
     EXPECT_EQ(previous.added, std::vector<std::wstring>{L"bd\\added.dat"}) << "a rollback removes it again";
+}
+
+TEST_F(SetSwitchTest, ARollbackToASetWithAHeldFileIsRefusedForNowNotForGood) {
+    WriteFileBytes(area.Previous() + L"\\bd\\a.dat", "old bd\\a.dat");
+    ASSERT_TRUE(install::WriteManifest(area.PreviousManifest(), {{L"bd\\a.dat"}, {}}));
+    install::SwapJournal journal;
+    HANDLE held = ::CreateFileW((area.Previous() + L"\\bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 124);
+    ::CloseHandle(held);
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 0);
+    ::DeleteFileW((area.Previous() + L"\\bd\\a.dat").c_str());
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 125);
 }
 
 }  // namespace
