@@ -20,20 +20,23 @@ struct ItemChecksum {
 };
 
 // Copies the unpacked items from folder into the staging area's "new" folder (the run that
-// could not unpack there); false when one cannot be copied (the volume filled, for example).
+// could not unpack there), each flushed to the disk; false when one cannot be copied (the volume filled, for
+// example).
 bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items,
                      const StagingArea& area);
 
 // One entry per item, staged in the area's "new" folder, with the archive's size and CRC (read
-// from the staged file when the archive kept none). kResultOk, or the worker code that stops
-// the switch: kResultFileMissing when an item is not staged, kResultNotPlaced when a staged
-// file cannot be read.
+// from the staged file when the archive kept none); install/switch/switch_run.h runs it.
+// kResultOk, or the worker code that stops the switch: kResultFileMissing when an item is not
+// staged, kResultNotPlaced when a staged file cannot be read.
 config::ResultCode PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
                                      const std::map<std::wstring, ItemChecksum>& checksums,
                                      SwapJournal& journal);
 
 // The way back to the previous set: its files in, the files the last switch added out.
-// kResultOk, or kResultNoPreviousSet when there is no previous set or it lacks one of its files.
+// kResultOk, or kResultNoPreviousSet when there is no previous set or it lacks one of its
+// files; a record of it that cannot be read is set aside. kResultNotPlaced when one of its
+// files is there but cannot be read now (held).
 config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal);
 
 }  // namespace install
