@@ -6,6 +6,7 @@
 #include <set>
 
 #include "install/lower_case.h"
+#include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
 #include "install/switch/staging_text.h"
 
@@ -71,10 +72,9 @@ bool IsBesideTarget(const std::wstring& staged, const std::wstring& target) {
     if (staged.size() <= folder.size() + 1 || Lower(staged.substr(0, folder.size())) != Lower(folder) ||
         staged[folder.size()] != L'\\')
         return false;
-    const std::wstring name = Lower(staged.substr(folder.size() + 1));
-    return name.size() > 7 && name.compare(0, 3, L"tar") == 0 &&
-           name.compare(name.size() - 4, 4, L".tmp") == 0 &&
-           name.find_first_of(L"\\/:") == std::wstring::npos && name.find(L"..") == std::wstring::npos;
+    const std::wstring name = staged.substr(folder.size() + 1);
+    return IsFreshTempName(name) && name.find_first_of(L"\\/:") == std::wstring::npos &&
+           name.find(L"..") == std::wstring::npos;
 }
 
 }  // namespace

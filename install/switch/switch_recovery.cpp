@@ -11,6 +11,7 @@
 #include "framework/unique_handle.h"
 #include "install/lower_case.h"
 #include "install/suite_control/setup_marker.h"
+#include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
 #include "install/switch/kept_set.h"
 #include "install/switch/restart_pending.h"
@@ -41,10 +42,7 @@ void RemoveOldTemporaryFiles(const std::wstring& folder, const std::set<std::wst
             RemoveOldTemporaryFiles(path, pending);
             continue;
         }
-        const std::wstring lower = Lower(name);
-        if (lower.compare(0, 3, L"tar") != 0 || lower.size() < 7 ||
-            lower.compare(lower.size() - 4, 4, L".tmp") != 0)
-            continue;
+        if (!IsFreshTempName(name)) continue;
         if (pending.count(Lower(path))) continue;  // the restart swaps or deletes it
         if (::DeleteFileW(path.c_str()))
             fw::LogStep(L"recovery: removed the leftover %ls", path.c_str());
