@@ -75,12 +75,12 @@ void RemoveStaleWorkFolders() {
 }
 
 // The switch a killed run left: its journal decides between finishing and undoing. A journal
-// or progress that cannot be read is set aside; false when the switch is left for a later start.
+// or swap records that cannot be read are set aside; false when the switch is left for a later start.
 bool SettleJournal(const StagingArea& area) {
     SwapJournal journal;
-    SwapProgress progress;
+    SwapRecords records;
     if (!ReadJournal(area.Journal(), journal) ||
-        !ReadProgress(area.Progress(), journal, area.engineRoot, progress)) {
+        !ReadSwapRecords(area.SwapRecords(), journal, area.engineRoot, records)) {
         SetAsideStagingState(area,
                              {L"journal.txt", L"journal.progress", L"outgoing", L"outgoing.txt", L"new"},
                              L"recovery: the journal of a killed run cannot be read or is refused");
@@ -88,7 +88,7 @@ bool SettleJournal(const StagingArea& area) {
     }
     fw::LogStep(L"recovery: a killed run left the switch of %u files",
                 static_cast<unsigned>(journal.entries.size()));
-    CSetSwitch pending(area, journal, progress);
+    CSetSwitch pending(area, journal, records);
     if (!pending.WasRollingBack() && pending.IncomingWhole() && pending.Complete()) {
         fw::LogStep(L"recovery: switch completed");
         pending.Commit();
@@ -112,7 +112,7 @@ void RecoverStagingArea(const StagingArea& area) {
             fw::LogStep(L"recovery: removed the staged files of a killed run");
         }
         if (::PathIsDirectoryW(area.Outgoing().c_str())) DeleteFolderTree(area.Outgoing(), true);
-        ::DeleteFileW(area.Progress().c_str());
+        ::DeleteFileW(area.SwapRecords().c_str());
     }
     // No journal (any more): nothing of a switch is under way in the engine folder.
     if (IsSetupMarkerSet()) {

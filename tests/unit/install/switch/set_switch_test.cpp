@@ -49,10 +49,10 @@ protected:
         return journal;
     }
     std::wstring Target(const std::wstring& item) const { return area.engineRoot + L"\\" + item; }
-    install::SwapProgress Progress(const install::SwapJournal& journal) const {
-        install::SwapProgress progress;
-        EXPECT_TRUE(install::ReadProgress(area.Progress(), journal, area.engineRoot, progress));
-        return progress;
+    install::SwapRecords Records(const install::SwapJournal& journal) const {
+        install::SwapRecords records;
+        EXPECT_TRUE(install::ReadSwapRecords(area.SwapRecords(), journal, area.engineRoot, records));
+        return records;
     }
 
     TempFolder suite;
@@ -140,7 +140,7 @@ TEST_F(SetSwitchTest, ARollbackThatCannotPutAFileBackKeepsItsOldBytesForTheNextS
     HANDLE held = ::CreateFileW(Target(L"bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     {
-        install::CSetSwitch back(area, journal, Progress(journal));
+        install::CSetSwitch back(area, journal, Records(journal));
         EXPECT_FALSE(back.RollBack());
     }
     ::CloseHandle(held);
@@ -149,7 +149,7 @@ TEST_F(SetSwitchTest, ARollbackThatCannotPutAFileBackKeepsItsOldBytesForTheNextS
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\b.dat")), "old bd\\b.dat");
 
     // The start after that carries the rollback on, although every incoming file is whole.
-    install::CSetSwitch again(area, journal, Progress(journal));
+    install::CSetSwitch again(area, journal, Records(journal));
     EXPECT_TRUE(again.WasRollingBack());
     EXPECT_TRUE(again.IncomingWhole());
     EXPECT_TRUE(again.RollBack());

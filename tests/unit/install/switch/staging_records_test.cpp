@@ -64,21 +64,21 @@ TEST(StagingRecords, AJournalWithAnythingOffIsRefusedAsAWhole) {
     }
 }
 
-TEST(StagingRecords, AProgressRecordMayNameOnlyAFileBesideItsTarget) {
+TEST(StagingRecords, ASwapRecordMayNameOnlyAFileBesideItsTarget) {
     TempFolder folder;
     const std::wstring root = L"C:\\suite\\deepscan\\SDEng";
     install::SwapJournal journal;
     journal.incomingFolder = L"new";
     journal.entries = {{L"bd\\a.dat", true, 1, 1}, {L"bd\\gone.dat", false, 0, 0}};
     const std::wstring path = folder / L"journal.progress";
-    install::SwapProgress progress;
-    EXPECT_TRUE(install::ReadProgress(path, journal, root, progress)) << "no progress yet";
+    install::SwapRecords records;
+    EXPECT_TRUE(install::ReadSwapRecords(path, journal, root, records)) << "no records yet";
 
     // An older run's records, a deferral, and a record cut short by a power cut.
     WriteRecord(path, L"swapped 1\r\ndeferred 0 " + root + L"\\bd\\TarA1B2.tmp\r\nrollback\r\ndeferred 0 C:");
-    ASSERT_TRUE(install::ReadProgress(path, journal, root, progress));
-    EXPECT_EQ(progress.deferred.at(0), root + L"\\bd\\TarA1B2.tmp");
-    EXPECT_TRUE(progress.rollingBack);
+    ASSERT_TRUE(install::ReadSwapRecords(path, journal, root, records));
+    EXPECT_EQ(records.deferred.at(0), root + L"\\bd\\TarA1B2.tmp");
+    EXPECT_TRUE(records.rollingBack);
 
     const struct {
         const char* name;
@@ -96,7 +96,7 @@ TEST(StagingRecords, AProgressRecordMayNameOnlyAFileBesideItsTarget) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteRecord(path, c.line + L"\r\n");
-        EXPECT_FALSE(install::ReadProgress(path, journal, root, progress));
+        EXPECT_FALSE(install::ReadSwapRecords(path, journal, root, records));
     }
 }
 
