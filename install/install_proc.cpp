@@ -264,13 +264,13 @@ bool CInstallProc::RunInstall() {
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);  // best effort by design
     PlaceExtractedFiles();
     PostProgress(notifyWindow_, 90);
-    StartServicesAfterSwitch();
+    EnableEnginesAndRestartDefense();
     if (notifyWindow_) PostProgress(notifyWindow_, 100);
     fw::LogStep(L"installation ended with %d", resultCode_);
     return resultCode_ == config::kResultOk;
 }
 
-void CInstallProc::StartServicesAfterSwitch() {
+void CInstallProc::EnableEnginesAndRestartDefense() {
     if (resultCode_ != config::kResultOk) return;
     SetEngineSwitches(config::Config().payloadFlags);
     RestartActiveDefense(suiteFolder_);
@@ -326,7 +326,7 @@ bool CInstallProc::RunRollback() {
     staging_ = area;
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);
     SwitchSet(area, journal);
-    StartServicesAfterSwitch();
+    EnableEnginesAndRestartDefense();
     fw::LogStep(L"rollback ended with %d", resultCode_);
     return resultCode_ == config::kResultOk;
 }

@@ -103,7 +103,9 @@ private:
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
     void SwitchSet(const StagingArea& area, const SwapJournal& journal);
-    void StartServicesAfterSwitch();
+    // Only after a switch that went well: the engine switches (SetEngineSwitches), then the
+    // active-defense restart and the wait for it.
+    void EnableEnginesAndRestartDefense();
     void WaitForActiveDefense();
     void UnloadLibrary();
     static unsigned __stdcall SilentThread(void* param);
