@@ -63,11 +63,10 @@ HRESULT CControlsAccessible::Find(const VARIANT& child, AccessibleItem& item) {
     const std::vector<AccessibleItem> items = items_->AccessibleItems();
     if (child.lVal < 1 || static_cast<size_t>(child.lVal) > items.size()) return E_INVALIDARG;
     item = items[child.lVal - 1];
-    if (item.control->CanFocus()) {
-        item.state |= STATE_SYSTEM_FOCUSABLE;
-        if (item.control == items_->FocusedControl() && ::GetFocus() == window_)
-            item.state |= STATE_SYSTEM_FOCUSED;
-    }
+    if (item.control->CanFocus()) item.state |= STATE_SYSTEM_FOCUSABLE;
+    // A reader may be put on a text or the progress too, to be told what it says.
+    if (item.control == items_->FocusedControl() && ::GetFocus() == window_)
+        item.state |= STATE_SYSTEM_FOCUSED;
     return S_OK;
 }
 

@@ -47,10 +47,13 @@ std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
     addLine(dateLine_);
     if (install_.IsVisible())
         items.push_back({&install_, install_.Caption(), ROLE_SYSTEM_PUSHBUTTON, ButtonState(install_), L""});
-    addLine(installingLine_);
-    if (progress_.Track().IsVisible()) {
-        items.push_back({&progress_.Track(), PlainText(installingLine_), ROLE_SYSTEM_PROGRESSBAR,
-                         STATE_SYSTEM_READONLY, std::to_wstring(progress_.Percent()) + L"%"});
+    // While it says "Installing..." the line is the progress's name, not a text of its own.
+    const bool progressShown = progress_.Track().IsVisible();
+    if (outcomeSaid_ || !progressShown) addLine(installingLine_);
+    if (progressShown) {
+        items.push_back({&progress_.Track(), outcomeSaid_ ? std::wstring() : PlainText(installingLine_),
+                         ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY,
+                         std::to_wstring(progress_.Percent()) + L"%"});
     }
     if (close_.IsVisible())
         items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
@@ -71,6 +74,11 @@ LRESULT CMainDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled)
         return 0;
     }
     return answer;
+}
+
+void CMainDlg::MoveReaderFocus(skin::CSomWnd* control) {
+    readerFocus_ = control;
+    NotifyAccessible(EVENT_OBJECT_FOCUS, control);
 }
 
 void CMainDlg::NotifyAccessible(DWORD event, const skin::CSomWnd* control) {
