@@ -158,6 +158,15 @@ png skin_globe.png -size 18x18 xc:none -fill none -stroke "$GREY" -strokewidth 1
 png skin_information.png -size 50x50 xc:none -fill "$BLUE" -draw 'circle 25,25 25,2' \
     -fill white -draw 'circle 25,14 25,10.5' -draw 'roundrectangle 21.5,20 28.5,39 2,2'
 
+# 10028, 50 x 50: the error mark, a red disc with a white cross.
+png skin_error.png -size 50x50 xc:none -fill '#C62828' -draw 'circle 25,25 25,2' \
+    -stroke white -strokewidth 6 -draw 'line 16,16 34,34' -draw 'line 34,16 16,34'
+
+# 10029, 50 x 50: the warning mark, an amber triangle with a dark "!".
+png skin_warning.png -size 50x50 xc:none -fill '#F2A900' \
+    -draw 'polygon 25,3 48,45 2,45' -fill '#202020' -draw 'roundrectangle 22,16 28,33 2,2' \
+    -draw 'circle 25,39 25,36'
+
 # A shield with a database drum on it: shield SIZE-W SIZE-H OUT (drawn for 234 x 146).
 shield() {
     convert -size 234x146 xc:none \

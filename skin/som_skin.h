@@ -64,6 +64,8 @@ public:
     CSomBitmapHorizen3Part pushButton{IDB_SKIN_PUSH_BUTTON, 5, 40, 4};
     CSomBitmap globeGlyph{IDB_SKIN_GLOBE};
     CSomBitmap informationIcon{IDB_SKIN_INFORMATION};
+    CSomBitmap errorIcon{IDB_SKIN_ERROR};
+    CSomBitmap warningIcon{IDB_SKIN_WARNING};
     CSomBitmap picture{IDB_SKIN_PICTURE};
 
 private:

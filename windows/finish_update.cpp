@@ -37,7 +37,7 @@ void WaitForSuiteToRun(HANDLE skipWait) {
 
 }  // namespace
 
-void FinishUpdate(HWND window, HANDLE skipWait) {
+void FinishUpdate(HANDLE skipWait) {
     report::SendResultReport(0, true);
     if (config::Config().showSuite) {
         WaitForSuiteToRun(skipWait);
@@ -52,7 +52,6 @@ void FinishUpdate(HWND window, HANDLE skipWait) {
             }
         }
     }
-    if (window && ::IsWindow(window)) ::ShowWindow(window, SW_HIDE);
 }
 
 }  // namespace windows

@@ -282,7 +282,7 @@ void CMainDlg::RequestClose() {
         case Phase::kFinished:
             // The finishing step is on the stack: it ends the window once the suite is started.
             fw::LogStep(L"main window: finished state closed");
-            ::ShowWindow(Handle(), SW_HIDE);
+            PutOutOfSight();
             if (skipFinishWait_) ::SetEvent(skipFinishWait_.get());
             break;
         default:

@@ -14,6 +14,7 @@
 #include "framework/message_map.h"
 #include "framework/unique_handle.h"
 #include "framework/window_impl.h"
+#include "skin/controls_accessible.h"
 #include "skin/shadow.h"
 #include "skin/som_bitmap.h"
 #include "skin/som_button3.h"
@@ -22,7 +23,6 @@
 #include "skin/som_wnd_manager.h"
 #include "skin/two_layer_progress_bar.h"
 #include "windows/config_dlg.h"
-#include "windows/controls_accessible.h"
 
 namespace windows {
 
@@ -37,7 +37,7 @@ constexpr int kMainHeightInstalling = 366;
 class CMainDlg : public fw::CWindowImpl,
                  public skin::CSomWndManager,
                  public fw::CMessageFilter,
-                 public IAccessibleItems {
+                 public skin::IAccessibleItems {
 public:
     static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
@@ -64,7 +64,7 @@ public:
 
     bool PreTranslateMessage(MSG* msg) override;
     void DrawBackground(HDC dc, const RECT* rect) override;
-    std::vector<AccessibleItem> AccessibleItems() override;
+    std::vector<skin::AccessibleItem> AccessibleItems() override;
     // What a reader is on: the progress while installing, the outcome text once finished,
     // until the keyboard moves the focus; otherwise the focused button.
     skin::CSomWnd* FocusedControl() override { return readerFocus_ ? readerFocus_ : FocusWnd(); }
@@ -135,6 +135,9 @@ private:
     void ShowError(const wchar_t* textKey);
     void ShowMessage(const std::wstring& text, UINT type);
     void ShowShadow(bool visible);
+    // Gone from the screen at once while the window still runs (moved off the desktop: hiding
+    // would wait for the window manager under Wine).
+    void PutOutOfSight();
     void PlaceShadow();
     skin::CSomBitmap* Banner();
 
@@ -156,7 +159,7 @@ private:
     std::map<int, std::unique_ptr<skin::CSomBitmap>> banners_;
     CConfigDlg options_;
     skin::CShadow shadow_;
-    CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
+    skin::CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
 };
 
 }  // namespace windows

@@ -8,11 +8,8 @@
 namespace windows {
 namespace {
 
-std::wstring PlainText(const skin::CSomTextWnd& line) {
-    std::wstring text;
-    for (const skin::TextRun& run : line.Runs()) text += run.text;
-    return text;
-}
+using skin::ButtonState;
+using skin::PlainText;
 
 // The system's own word for closing a window, from the window's system menu ("&Close\tAlt+F4"
 // gives "Close"), so the close button is named in the language of the system.
@@ -26,18 +23,10 @@ std::wstring CloseName(HWND window) {
     return name;
 }
 
-LONG ButtonState(const skin::CSomClickable& button) {
-    LONG state = 0;
-    if (!button.IsEnabled()) state |= STATE_SYSTEM_UNAVAILABLE;
-    if (button.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
-    if (button.IsPressed()) state |= STATE_SYSTEM_PRESSED;
-    return state;
-}
-
 }  // namespace
 
-std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
-    std::vector<AccessibleItem> items;
+std::vector<skin::AccessibleItem> CMainDlg::AccessibleItems() {
+    std::vector<skin::AccessibleItem> items;
     const auto addLine = [&items](skin::CSomTextWnd& line) {
         const std::wstring text = PlainText(line);
         if (line.IsVisible() && !text.empty())
@@ -47,13 +36,13 @@ std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
     addLine(dateLine_);
     if (install_.IsVisible())
         items.push_back({&install_, install_.Caption(), ROLE_SYSTEM_PUSHBUTTON, ButtonState(install_), L""});
-    // While it says "Installing..." the line is the progress's name, not a text of its own.
-    const bool progressShown = progress_.Track().IsVisible();
-    if (outcomeSaid_ || !progressShown) addLine(installingLine_);
-    if (progressShown) {
-        items.push_back({&progress_.Track(), outcomeSaid_ ? std::wstring() : PlainText(installingLine_),
-                         ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY,
-                         std::to_wstring(progress_.Percent()) + L"%"});
+    // While it says "Installing..." the line is the progress's name, not a text of its own;
+    // once it says the outcome, the finished bar has nothing more to tell.
+    if (progress_.Track().IsVisible() && !outcomeSaid_) {
+        items.push_back({&progress_.Track(), PlainText(installingLine_), ROLE_SYSTEM_PROGRESSBAR,
+                         STATE_SYSTEM_READONLY, std::to_wstring(progress_.Percent()) + L"%"});
+    } else {
+        addLine(installingLine_);
     }
     if (close_.IsVisible())
         items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
@@ -66,7 +55,7 @@ LRESULT CMainDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled)
         handled = false;
         return 0;
     }
-    if (!accessible_) accessible_ = new CControlsAccessible(Handle(), this);
+    if (!accessible_) accessible_ = new skin::CControlsAccessible(Handle(), this);
     const LRESULT answer = accessible_->Answer(wParam);
     if (answer <= 0) {
         fw::LogStep(L"main window: no accessible object (0x%08lX)", static_cast<unsigned long>(answer));

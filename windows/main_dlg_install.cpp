@@ -120,7 +120,8 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
         return 0;
     }
     ::KillTimer(Handle(), IDT_INSTALL_RESULT);
-    if (phase_ == Phase::kInstalling) OnInstallResult();
+    // Once: a later progress at the scale while the outcome is being said changes nothing.
+    if (phase_ == Phase::kIdle || phase_ == Phase::kInstalling) OnInstallResult();
     return 0;
 }
 
@@ -132,7 +133,7 @@ void CMainDlg::OnInstallResult() {
         const bool restartPending = !install::PendingEngineReplacements(Config().suiteFolder).empty();
         ShowFinishedState(restartPending);
         skipFinishWait_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        FinishUpdate(Handle(), skipFinishWait_.get());
+        FinishUpdate(skipFinishWait_.get());
         if (IsWindow()) CloseMainWindow(0, 0);
         return;
     }

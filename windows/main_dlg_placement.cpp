@@ -1,6 +1,7 @@
 // Where the main window's companions go: the drop shadow around it (and the options panel
 // when that is shown) and the panel under it.
 #include "framework/run_log.h"
+#include "skin/dpi_scale.h"
 #include "windows/main_dlg.h"
 
 namespace windows {
@@ -20,6 +21,12 @@ void CMainDlg::ShowShadow(bool visible) {
         fw::LogStep(L"main window: no shadow (error %lu)", ::GetLastError());
     PlaceShadow();
     if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_SHOWNOACTIVATE);
+}
+
+void CMainDlg::PutOutOfSight() {
+    ShowShadow(false);
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN) - skin::Scale(kMainWidth) - 100;
+    ::SetWindowPos(Handle(), nullptr, left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainDlg::PlaceShadow() {

@@ -104,7 +104,10 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("finish: starting", log)
         self.assertPlaced(vdbsilent.engine_files())
         received = [line.split()[1:] for line in events.communicate(timeout=30)[0].splitlines()]
-        self.assertEqual([e for e in received if int(e[0], 16) == EVENT_FOCUS], [["0x8005", "4"], ["0x8005", "3"]])
+        # Tab to close and back; then, as Install goes, to the progress (the only child then),
+        # and at the end to the finished text (after the two database lines).
+        self.assertEqual([e for e in received if int(e[0], 16) == EVENT_FOCUS],
+                         [["0x8005", "4"], ["0x8005", "3"], ["0x8005", "1"], ["0x8005", "3"]])
         self.assertIn(EVENT_VALUE, [int(e[0], 16) for e in received])
 
     def test_file_missing_after_unpacking_is_shown_and_reported_as_110(self):

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dialog_test_support.h"
 #include "resources/skin_image_ids.h"
 #include "skin/msg_box_dialog.h"
@@ -225,6 +227,37 @@ TEST_F(MessageBoxTest, PaintsBackgroundLogoAndIcon) {
             EXPECT_EQ(shot.At(p.x, p.y), expected.At(p.x, p.y)) << p.x << "," << p.y;
         ::PostMessageW(window, WM_CLOSE, 0, 0);
     });
+}
+
+TEST_F(MessageBoxTest, TheIconSaysWhatKindOfMessageItIs) {
+    skin::CSomSkin& s = skin::Skin();
+    const struct {
+        UINT type;
+        skin::CSomBitmap* icon;
+    } cases[] = {{MB_OK, &s.informationIcon},
+                 {MB_OK | MB_ICONINFORMATION, &s.informationIcon},
+                 {MB_OK | MB_ICONERROR, &s.errorIcon},
+                 {MB_YESNO | MB_ICONWARNING, &s.warningIcon},
+                 {MB_YESNO | MB_ICONQUESTION, &s.warningIcon}};
+    std::vector<uint32_t> marks;
+    for (const auto& c : cases) {
+        ASSERT_GT(c.icon->FrameWidth(), 0) << c.type;
+        CMsgBoxDialog box(0, L"Text", c.type, L"");
+        EXPECT_EQ(box.Icon(), c.icon) << c.type;
+        RunModal(box, [&](HWND window) {
+            // Inside the mark, where the disc of information and error and the triangle of
+            // the warning each have their own colour.
+            dialogtest::Canvas shot = dialogtest::RenderClient(window);
+            marks.push_back(shot.At(30 + 12, 62 + 30));
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+    }
+    ASSERT_EQ(marks.size(), 5u);
+    EXPECT_EQ(marks[0], marks[1]);
+    EXPECT_NE(marks[0], marks[2]);
+    EXPECT_NE(marks[0], marks[3]);
+    EXPECT_NE(marks[2], marks[3]);
+    EXPECT_EQ(marks[3], marks[4]);
 }
 
 TEST_F(MessageBoxTest, ShowSkinMessageBoxCentresOverItsOwner) {

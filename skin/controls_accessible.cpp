@@ -1,6 +1,6 @@
-#include "windows/controls_accessible.h"
+#include "skin/controls_accessible.h"
 
-namespace windows {
+namespace skin {
 namespace {
 
 // {618736E0-3C3D-11CF-810C-00AA00389B71}: the import library that defines it is not linked.
@@ -23,6 +23,20 @@ void SetI4(VARIANT* out, LONG value) {
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 }  // namespace
+
+std::wstring PlainText(const CSomTextWnd& line) {
+    std::wstring text;
+    for (const TextRun& run : line.Runs()) text += run.text;
+    return text;
+}
+
+LONG ButtonState(const CSomClickable& button) {
+    LONG state = 0;
+    if (!button.IsEnabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+    if (button.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
+    if (button.IsPressed()) state |= STATE_SYSTEM_PRESSED;
+    return state;
+}
 
 CControlsAccessible::CControlsAccessible(HWND window, IAccessibleItems* items)
     : window_(window), items_(items) {}
@@ -48,7 +62,7 @@ IAccessible* CControlsAccessible::Standard() {
     return standard_;
 }
 
-LONG CControlsAccessible::ChildIdOf(const skin::CSomWnd* control) {
+LONG CControlsAccessible::ChildIdOf(const CSomWnd* control) {
     if (!items_ || !control) return CHILDID_SELF;
     const std::vector<AccessibleItem> items = items_->AccessibleItems();
     for (size_t i = 0; i < items.size(); ++i)
@@ -287,4 +301,4 @@ STDMETHODIMP CControlsAccessible::accDoDefaultAction(VARIANT child) {
 STDMETHODIMP CControlsAccessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CControlsAccessible::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
 
-}  // namespace windows
+}  // namespace skin
