@@ -280,31 +280,60 @@ TEST_F(MessageBoxTest, ShowSkinMessageBoxCentresOverItsOwner) {
     ::DestroyWindow(owner);
 }
 
-TEST_F(MessageBoxTest, EnterPressesTheDefaultButtonAndEscTheCancelOrOnlyOne) {
-    constexpr INT_PTR kIgnored = -2;
+TEST_F(MessageBoxTest, KeysMoveBetweenAndPressTheButtonsAndEscClosesTheBox) {
+    constexpr WPARAM kNone = 0;
     struct Case {
         UINT type;
-        WPARAM key;
+        WPARAM keys[3];
         INT_PTR result;
     };
     const Case cases[] = {
-        {MB_OK, VK_RETURN, IDOK},
-        {MB_OK, VK_ESCAPE, IDOK},
-        {MB_OKCANCEL, VK_RETURN, IDOK},
-        {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
-        {MB_YESNO, VK_RETURN, IDYES},
-        {MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
-        {MB_YESNO, VK_ESCAPE, kIgnored},  // no Cancel button and more than one
-        {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+        {MB_OK, {VK_RETURN}, IDOK},
+        {MB_OK, {VK_ESCAPE}, IDOK},
+        {MB_OKCANCEL, {VK_RETURN}, IDOK},
+        {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {MB_YESNO, {VK_RETURN}, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+        {MB_YESNO, {VK_ESCAPE}, IDCANCEL},  // neither Cancel nor one button: closed, as WM_CLOSE does
+        {MB_YESNOCANCEL, {VK_ESCAPE}, IDCANCEL},
+        // Enter and Space press the focused button, which Tab and the arrows move.
+        {MB_YESNO, {VK_TAB, VK_RETURN}, IDNO},
+        {MB_YESNO, {VK_RIGHT, VK_SPACE}, IDNO},
+        {MB_YESNO, {VK_DOWN, VK_UP, VK_RETURN}, IDYES},
+        {MB_YESNOCANCEL, {VK_LEFT, VK_RETURN}, IDCANCEL},  // from the first button round to the last
     };
     for (const Case& c : cases) {
         CMsgBoxDialog box(0, L"Question?", c.type, L"");
         INT_PTR result = RunModal(box, [&](HWND window) {
-            // Posted: the dialog's own loop sees the key as typed keys reach it.
-            ::PostMessageW(window, WM_KEYDOWN, c.key, 1);
-            // A key that does nothing leaves the box to this later click.
+            EXPECT_TRUE(box.IsFocusMarkShown()) << "the default button shows its focus from the start";
+            // Posted: the dialog's own loop sees the keys as typed keys reach it.
+            for (WPARAM key : c.keys)
+                if (key != kNone) ::PostMessageW(window, WM_KEYDOWN, key, 1);
+            // Keys that end nothing leave the box to this later click.
             ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDRETRY, 0), 0);
         });
-        EXPECT_EQ(result, c.result == kIgnored ? IDRETRY : c.result) << "type " << c.type << " key " << c.key;
+        EXPECT_EQ(result, c.result) << "type " << c.type << " first key " << c.keys[0];
     }
+}
+
+TEST_F(MessageBoxTest, ReadersGetTheLinesAndTheShownButtons) {
+    skin::MessageBoxCaptions captions;
+    captions.buttons[IDYES] = L"OK";
+    captions.buttons[IDNO] = L"Go to website";
+    skin::SetMessageBoxCaptions(captions);
+    CMsgBoxDialog box(0, L"{&#color=0x202020}First line{&#/color}\\n\\nSecond", MB_YESNO, L"");
+    RunModal(box, [&](HWND window) {
+        const std::vector<skin::AccessibleItem> items = box.AccessibleItems();
+        ASSERT_EQ(items.size(), 4u) << "the empty line is left out";
+        EXPECT_EQ(items[0].name, L"First line");
+        EXPECT_EQ(items[0].role, ROLE_SYSTEM_STATICTEXT);
+        EXPECT_EQ(items[1].name, L"Second");
+        EXPECT_EQ(items[2].name, L"OK");
+        EXPECT_EQ(items[2].role, ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(items[3].name, L"Go to website");
+        EXPECT_EQ(box.FocusedControl(), items[2].control);
+        // The client object answers the system's request for it.
+        EXPECT_GT(::SendMessageW(window, WM_GETOBJECT, 0, OBJID_CLIENT), 0);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
 }
