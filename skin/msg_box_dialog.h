@@ -53,7 +53,8 @@ public:
     const CSomBitmap* Icon() const { return icon_; }
 
     static constexpr COLORREF kLineColor = 0x323232;
-    static constexpr COLORREF kButtonCaptionColor = 0xE9A000;
+    // The suite's blue, dark enough on the white button face (4.5 : 1).
+    static constexpr COLORREF kButtonCaptionColor = 0xB36A00;
     // At 96 DPI, drawn at Scale of it (skin/dpi_scale.h).
     static constexpr int kButtonWidth = 138;
     static constexpr int kButtonHeight = 30;

@@ -309,6 +309,21 @@ class MainWindowOnScreenTest(MainWindowCase):
         self.assertIn("finish: the suite's mutex did not appear", log)
         self.assertIn("finish: starting", log)
 
+    def test_texts_and_marks_stand_out_from_their_background(self):
+        run, window = self.start_window(env=self.env(DISPLAY=self.display))
+        time.sleep(1)
+        left, top, right, _ = window["rect"]
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_contrast.png")
+        # (what, rectangle in window coordinates, the least ratio: 4.5 for text, 3 for marks)
+        cases = (("database name", (176, 228, 200, 18), 4.5), ("database date", (226, 247, 100, 16), 4.5),
+                 ("Install caption", (158 + 20, 312 + 6, 196, 24), 4.5),
+                 ("close cross", (552 - 10 - 22, 10, 22, 22), 3))
+        for name, (x, y, width, height), least in cases:
+            with self.subTest(name):
+                self.assertGreaterEqual(vdbscreen.ink_contrast(shot, left + x, top + y, width, height), least)
+        self.post(window, WM_CLOSE)
+        self.finish(run, 60)
+
     def test_options_panel_when_shown_lies_under_the_window_and_shares_its_shadow(self):
         run, window = self.start_window(env=self.env(DISPLAY=self.display))
         panel = re.search(r"options: panel (0x[0-9A-F]+)", run.log()).group(1)

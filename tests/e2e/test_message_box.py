@@ -76,6 +76,21 @@ class MessageBoxOnScreenTest(WineTestCase):
                 self.press_box(run, text, IDOK)
                 self.assertEqual(run.wait(30), 105, run.log())
 
+    def test_texts_captions_and_edges_stand_out(self):
+        run, box = self.show_question()
+        left, top, right, bottom = box["rect"]
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "message_box_contrast.png")
+        button_left, button_top = right - 20 - 138, bottom - 20 - 30  # "Go to website"
+        # (what, rectangle, the least ratio: 4.5 for text, 3 for edges)
+        cases = (("text", (left + 110, top + 62, 300, 50), 4.5),
+                 ("button caption", (button_left + 10, button_top + 5, 118, 20), 4.5),
+                 ("button edge", (button_left + 20, button_top - 1, 98, 3), 3))
+        for name, (x, y, width, height), least in cases:
+            with self.subTest(name):
+                self.assertGreaterEqual(vdbscreen.ink_contrast(shot, x, y, width, height), least)
+        self.press_box(run, QUESTION, 6)
+        self.assertEqual(run.wait(30), 0, run.log())
+
     def test_help_box_is_drawn_from_the_skin(self):
         run = self.start(None, "/?", env=self.env(DISPLAY=self.display))
         box = self.shown_box(run, "/rebootcode")

@@ -79,7 +79,7 @@ TEST_F(MessageBoxTest, OneLineOkBoxIsMinimumSizeWithTheLineBesideTheIcon) {
         EXPECT_EQ(ok.Rect().top, 150);
         EXPECT_EQ(ok.Width(), 138);
         EXPECT_EQ(ok.Height(), 30);
-        EXPECT_EQ(ok.CaptionColor(), 0xE9A000u);
+        EXPECT_EQ(ok.CaptionColor(), 0xB36A00u);
         // Hidden buttons still take their places in the row.
         EXPECT_EQ(box.Button(1).Rect().right, 362 - 10);
         EXPECT_EQ(box.Button(0).Rect().right, 362 - 10 - 138 - 10);
