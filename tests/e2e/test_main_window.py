@@ -403,6 +403,23 @@ class MainWindowDpiTest(MainWindowCase):
                     # The text lies inside its control: nothing of it is cut off at an edge.
                     self.assertTrue(0 <= box[0] and box[1] <= children[name][2], (name, box, children[name]))
                     widths.setdefault(name, {})[dpi] = box[1] - box[0]
+
+                # The options panel is scaled too, its path whole, the shadow around both.
+                panel = re.search(r"options: panel (0x[0-9A-F]+)", run.log()).group(1)
+                self.assertEqual(self.tool("show", panel).returncode, 0)
+                time.sleep(1)
+                shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
+                self.assertEqual([w["rect"] for w in shadows],
+                                 [(left - scale(20), top - scale(20), right + scale(20), bottom + scale(98) + scale(20))])
+                shot = vdbscreen.screenshot(display, ARTIFACTS / f"main_window_options_{dpi}dpi.png")
+                # The path field's middle row, from its left edge to its glyph: the path's dark ink
+                # inside it, its field's border above and below it untouched by it.
+                field_top = bottom + scale(38)
+                rows = vdbscreen.gray_rows(shot, left + scale(20) + scale(4), field_top, scale(552 - 40 - 34 - 8),
+                                           scale(22))
+                inked = [y for y, row in enumerate(rows) if min(row) < 160]
+                self.assertTrue(inked, "the path is drawn")
+                self.assertTrue(min(inked) > scale(2) and max(inked) < scale(22) - scale(2), (dpi, inked))
                 self.post(window, WM_COMMAND, ID_CLOSE)
                 self.finish(run, 60)
         for name, by_dpi in widths.items():

@@ -9,6 +9,7 @@ import unittest
 
 import vdbscreen
 from vdbtest import ARTIFACTS, SOURCE_DIR, WineTestCase
+import vdbwine  # found through the path vdbtest sets  # noqa: E402
 
 QUESTION = "Please install a Tarvo Halvex product first"
 IDOK = 1
@@ -133,6 +134,23 @@ class MessageBoxOnScreenTest(WineTestCase):
                 self.assertEqual(run.wait(30), 0, run.log())
                 self.assertIn(f"message box answer: {answer}", run.log())
                 self.assertEqual("tarvohalvex.example" in run.log(), answer == 7, run.log())
+
+    def test_drawn_at_192_dpi_without_a_band_under_its_head(self):
+        vdbwine.end_session(self.prefix)
+        for key in (r"HKCU\Control Panel\Desktop",
+                    r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            vdbwine.run_wine(self.prefix, ["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f"],
+                             timeout=60, capture_output=True, env=self.env())
+        run, box = self.show_question()
+        left, top, right, bottom = box["rect"]
+        self.assertEqual((right - left, bottom - top), (1040, 400))
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "message_box_192dpi.png")
+        # Right of the logo and the text, from just under the head band (76 rows) to the buttons:
+        # the white body, no pale stripe of the band's edge stretched down it.
+        rows = vdbscreen.gray_rows(shot, left + 960, top + 80, 60, 210)
+        self.assertEqual({value for row in rows for value in row}, {255})
+        self.press_box(run, QUESTION, 6)
+        self.assertEqual(run.wait(30), 0, run.log())
 
     def test_a_press_on_empty_space_drags_the_box(self):
         run, box = self.show_question()
