@@ -1,5 +1,7 @@
 #include "skin/controls_accessible.h"
 
+#include "framework/run_log.h"
+
 namespace skin {
 namespace {
 
@@ -300,5 +302,36 @@ STDMETHODIMP CControlsAccessible::accDoDefaultAction(VARIANT child) {
 
 STDMETHODIMP CControlsAccessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CControlsAccessible::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
+
+LRESULT CAccessibleHost::OnGetObject(HWND window, IAccessibleItems* items, WPARAM wParam, LPARAM lParam,
+                                     bool& handled) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
+        handled = false;
+        return 0;
+    }
+    if (!object_) object_ = new CControlsAccessible(window, items);
+    const LRESULT answer = object_->Answer(wParam);
+    if (answer <= 0) {
+        fw::LogStep(L"window 0x%08lX: no accessible object (0x%08lX)",
+                    static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)),
+                    static_cast<unsigned long>(answer));
+        handled = false;
+        return 0;
+    }
+    return answer;
+}
+
+void CAccessibleHost::Notify(HWND window, DWORD event, const CSomWnd* control) {
+    if (!object_ || !::IsWindow(window)) return;
+    const LONG child = object_->ChildIdOf(control);
+    if (child != CHILDID_SELF) ::NotifyWinEvent(event, window, OBJID_CLIENT, child);
+}
+
+void CAccessibleHost::Disconnect() {
+    if (!object_) return;
+    object_->Disconnect();
+    object_->Release();
+    object_ = nullptr;
+}
 
 }  // namespace skin

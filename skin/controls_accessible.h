@@ -99,4 +99,26 @@ private:
     IAccessible* standard_ = nullptr;
 };
 
+// The client object of one host window, made at the first request for it: the answer to
+// WM_GETOBJECT, the events that keep readers up to date, and the object's end with the window
+// (readers may still hold it; it then answers nothing).
+class CAccessibleHost {
+public:
+    CAccessibleHost() = default;
+    CAccessibleHost(const CAccessibleHost&) = delete;
+    CAccessibleHost& operator=(const CAccessibleHost&) = delete;
+    ~CAccessibleHost() { Disconnect(); }
+
+    // For WM_GETOBJECT: the client object's reply; handled false for the other objects (the
+    // frame, the caret ... stay the system's) or when the system's support is missing.
+    LRESULT OnGetObject(HWND window, IAccessibleItems* items, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Tells readers that event happened to control; nothing while no reader asked yet.
+    void Notify(HWND window, DWORD event, const CSomWnd* control);
+    // On WM_DESTROY.
+    void Disconnect();
+
+private:
+    CControlsAccessible* object_ = nullptr;  // one reference
+};
+
 }  // namespace skin

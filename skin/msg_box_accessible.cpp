@@ -1,7 +1,6 @@
 // What the message box gives keyboard and screen-reader users: Tab and the arrow keys between
 // its buttons, Space on the focused one, and its lines and buttons as the children of its
 // accessible client object.
-#include "framework/run_log.h"
 #include "skin/msg_box_dialog.h"
 
 namespace skin {
@@ -57,33 +56,10 @@ LRESULT CMsgBoxDialog::OnKeyDown(UINT, WPARAM wParam, LPARAM, bool& handled) {
     return 0;
 }
 
-void CMsgBoxDialog::NotifyFocus() {
-    if (!accessible_ || !Handle()) return;
-    const LONG child = accessible_->ChildIdOf(FocusWnd());
-    if (child != CHILDID_SELF) ::NotifyWinEvent(EVENT_OBJECT_FOCUS, Handle(), OBJID_CLIENT, child);
-}
+void CMsgBoxDialog::NotifyFocus() { accessible_.Notify(Handle(), EVENT_OBJECT_FOCUS, FocusWnd()); }
 
 LRESULT CMsgBoxDialog::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
-        handled = false;
-        return 0;
-    }
-    if (!accessible_) accessible_ = new CControlsAccessible(Handle(), this);
-    const LRESULT answer = accessible_->Answer(wParam);
-    if (answer <= 0) {
-        fw::LogStep(L"message box: no accessible object (0x%08lX)", static_cast<unsigned long>(answer));
-        handled = false;
-        return 0;
-    }
-    return answer;
-}
-
-void CMsgBoxDialog::DisconnectAccessible() {
-    if (!accessible_) return;
-    // Readers may still hold the object: it outlives the box, answering nothing.
-    accessible_->Disconnect();
-    accessible_->Release();
-    accessible_ = nullptr;
+    return accessible_.OnGetObject(Handle(), this, wParam, lParam, handled);
 }
 
 }  // namespace skin

@@ -249,7 +249,7 @@ LRESULT CMsgBoxDialog::OnClose(UINT, WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CMsgBoxDialog::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
-    DisconnectAccessible();
+    accessible_.Disconnect();
     lines_.clear();
     return 0;
 }

@@ -72,7 +72,6 @@ private:
     LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM, bool& handled);
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled);
     void NotifyFocus();
-    void DisconnectAccessible();
 
     // What Enter and Esc press; 0 for none.
     WORD DefaultButtonId() const;
@@ -92,7 +91,7 @@ private:
     std::wstring caption_;
     std::wstring text_;
     bool initialised_ = false;
-    CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
+    CAccessibleHost accessible_;
 };
 
 }  // namespace skin

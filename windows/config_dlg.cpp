@@ -103,8 +103,22 @@ LRESULT CConfigDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     if (toolTip_ && ::IsWindow(toolTip_)) ::DestroyWindow(toolTip_);
     toolTip_ = nullptr;
     SetToolTipWindow(nullptr, nullptr);
+    accessible_.Disconnect();
     handled = false;
     return 0;
+}
+
+std::vector<skin::AccessibleItem> CConfigDlg::AccessibleItems() {
+    std::vector<skin::AccessibleItem> items;
+    if (pathButton_.IsVisible()) {
+        items.push_back({&pathButton_, config::GetString(L"inst_text"), ROLE_SYSTEM_PUSHBUTTON,
+                         skin::ButtonState(pathButton_), targetFolder_});
+    }
+    return items;
+}
+
+LRESULT CConfigDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+    return accessible_.OnGetObject(Handle(), this, wParam, lParam, handled);
 }
 
 LRESULT CConfigDlg::OnWindowPosChanged(UINT, WPARAM, LPARAM lParam, bool& handled) {

@@ -297,12 +297,7 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     loop_ = nullptr;
     options_.DestroyWindow();
     shadow_.DestroyWindow();
-    if (accessible_) {
-        // Readers may still hold the object: it outlives the window, answering nothing.
-        accessible_->Disconnect();
-        accessible_->Release();
-        accessible_ = nullptr;
-    }
+    accessible_.Disconnect();
     handled = false;
     return 0;
 }

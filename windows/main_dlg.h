@@ -159,7 +159,7 @@ private:
     std::map<int, std::unique_ptr<skin::CSomBitmap>> banners_;
     CConfigDlg options_;
     skin::CShadow shadow_;
-    skin::CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
+    skin::CAccessibleHost accessible_;
 };
 
 }  // namespace windows

@@ -50,19 +50,7 @@ std::vector<skin::AccessibleItem> CMainDlg::AccessibleItems() {
 }
 
 LRESULT CMainDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
-    // Only the client object is ours; the frame, caret and the rest stay the system's.
-    if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
-        handled = false;
-        return 0;
-    }
-    if (!accessible_) accessible_ = new skin::CControlsAccessible(Handle(), this);
-    const LRESULT answer = accessible_->Answer(wParam);
-    if (answer <= 0) {
-        fw::LogStep(L"main window: no accessible object (0x%08lX)", static_cast<unsigned long>(answer));
-        handled = false;
-        return 0;
-    }
-    return answer;
+    return accessible_.OnGetObject(Handle(), this, wParam, lParam, handled);
 }
 
 void CMainDlg::MoveReaderFocus(skin::CSomWnd* control) {
@@ -71,10 +59,7 @@ void CMainDlg::MoveReaderFocus(skin::CSomWnd* control) {
 }
 
 void CMainDlg::NotifyAccessible(DWORD event, const skin::CSomWnd* control) {
-    // Nobody asked yet: no reader is listening for this window's children.
-    if (!accessible_ || !IsWindow()) return;
-    const LONG child = accessible_->ChildIdOf(control);
-    if (child != CHILDID_SELF) ::NotifyWinEvent(event, Handle(), OBJID_CLIENT, child);
+    accessible_.Notify(Handle(), event, control);
 }
 
 }  // namespace windows

@@ -329,6 +329,10 @@ class MainWindowOnScreenTest(MainWindowCase):
         panel = re.search(r"options: panel (0x[0-9A-F]+)", run.log()).group(1)
         self.assertEqual(self.tool("show", panel).returncode, 0)
         time.sleep(1)  # the paint reaches the X server
+        # A reader finds the panel's path field, named, its value the folder.
+        children = self.accessible_children({"hwnd": panel})
+        self.assertEqual([(role, name, value) for role, name, value, *_ in children],
+                         [(ROLE_PUSHBUTTON, "Install Folder:", re.search(r'suite folder "(.*)"', run.log()).group(1))])
         left, top, right, bottom = self.main_window(run)["rect"]
         shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
         self.assertEqual(len(shadows), 1)
