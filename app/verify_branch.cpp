@@ -11,7 +11,7 @@
 #include "config/installer_config.h"
 #include "config/result_codes.h"
 #include "framework/run_log.h"
-#include "install/payload_verification.h"
+#include "install/archive/payload_verification.h"
 
 namespace app {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "install/archive_library.h"
-#include "install/folder_tree.h"
-#include "install/payload_extraction.h"
+#include "install/archive/archive_library.h"
+#include "install/switch/folder_tree.h"
+#include "install/archive/payload_extraction.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {

@@ -4,7 +4,8 @@
 function(vdb_add_header_check target)
     set(sources)
     foreach(layer ${ARGN})
-        file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/${layer}/*.h")
+        file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/${layer}/*.h"
+            "${CMAKE_SOURCE_DIR}/${layer}/*/*.h")
         foreach(header ${headers})
             string(MAKE_C_IDENTIFIER "${header}" name)
             set(source "${CMAKE_BINARY_DIR}/header-check/${name}.cpp")

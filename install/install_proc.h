@@ -18,11 +18,12 @@
 
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
-#include "install/extract_progress.h"
+#include "install/archive/extract_progress.h"
 #include "install/silent_notifier_link.h"
-#include "install/staging_area.h"
-#include "install/swap_journal.h"
-#include "install/switch_plans.h"
+#include "install/switch/staged_flush.h"
+#include "install/switch/staging_area.h"
+#include "install/switch/swap_journal.h"
+#include "install/switch/switch_plans.h"
 
 namespace install {
 
@@ -89,6 +90,7 @@ public:
                       const FILETIME* time) override;
     void OnItemExtracted(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder) override;
     void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) override;
+    bool TakeWrittenFile(HANDLE file) override;
     void OnExtractEnd(bool succeeded) override;
 
 private:
@@ -97,7 +99,7 @@ private:
     void PlaceExtractedFiles();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
-    bool SwitchSet(const StagingArea& area, const SwapJournal& journal);
+    void SwitchSet(const StagingArea& area, const SwapJournal& journal);
     void StartServicesAfterSwitch();
     void WaitForActiveDefense();
     void UnloadLibrary();
@@ -106,7 +108,8 @@ private:
     std::vector<std::wstring> extractedFiles_;
     std::map<std::wstring, ItemChecksum> checksums_;
     std::wstring unpackFolder_;
-    StagingArea staging_;  // set while the run unpacks into or switches from it
+    CStagedFileFlusher flusher_;  // the files unpacked into the staging folder
+    StagingArea staging_;         // set while the run unpacks into or switches from it
     fw::UniqueFile stagingLock_;
     fw::UniqueFile workLock_;
     bool archiveLibraryLoaded_ = false;

@@ -1,7 +1,7 @@
 #include "install/interactive_worker.h"
 
 #include "framework/run_log.h"
-#include "install/folder_tree.h"
+#include "install/switch/folder_tree.h"
 
 namespace install {
 namespace {

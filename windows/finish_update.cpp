@@ -5,7 +5,7 @@
 #include "config/installer_config.h"
 #include "framework/pumping_wait.h"
 #include "framework/run_log.h"
-#include "install/engine_files.h"
+#include "install/switch/engine_files.h"
 #include "report/report.h"
 #include "system/launch.h"
 

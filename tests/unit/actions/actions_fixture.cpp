@@ -93,7 +93,7 @@ void MakeFileWithFolders(const std::wstring& path) {
 }  // namespace test
 }  // namespace install
 
-#include "install/shell.h"
+#include "install/script/shell.h"
 
 namespace install {
 namespace test {

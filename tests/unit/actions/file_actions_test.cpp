@@ -6,7 +6,7 @@
 
 #include "actions_fixture.h"
 #include "framework/run_log.h"
-#include "install/script_file_actions.h"
+#include "install/script/script_file_actions.h"
 
 namespace install {
 namespace {

@@ -1,4 +1,4 @@
-#include "install/path_macros.h"
+#include "install/script/path_macros.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>

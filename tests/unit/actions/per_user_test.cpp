@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "actions_fixture.h"
-#include "install/user_registry.h"
+#include "install/script/user_registry.h"
 #include "users_fixture.h"
 
 namespace install {

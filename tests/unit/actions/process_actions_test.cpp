@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "actions_fixture.h"
-#include "install/process_lookup.h"
+#include "install/suite_control/process_lookup.h"
 
 namespace install {
 namespace {

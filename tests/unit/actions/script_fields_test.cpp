@@ -1,8 +1,8 @@
-#include "install/script_fields.h"
+#include "install/script/script_fields.h"
 
 #include <gtest/gtest.h>
 
-#include "install/reg_key_spec.h"
+#include "install/script/reg_key_spec.h"
 
 namespace install {
 namespace {

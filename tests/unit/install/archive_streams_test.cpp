@@ -1,6 +1,6 @@
 // The resource stream's Seek/Read contract and the output stream's write limit: the archive
 // library relies on both.
-#include "install/archive_streams.h"
+#include "install/archive/archive_streams.h"
 
 #include <gtest/gtest.h>
 

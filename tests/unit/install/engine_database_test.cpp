@@ -7,7 +7,7 @@
 
 #include "config/app_paths.h"
 #include "config/installer_config.h"
-#include "install/folder_tree.h"
+#include "install/switch/folder_tree.h"
 #include "install_test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "framework/unique_handle.h"
-#include "install/archive_library.h"
-#include "install/folder_tree.h"
-#include "install/item_path.h"
-#include "install/payload_extraction.h"
+#include "install/archive/archive_library.h"
+#include "install/switch/folder_tree.h"
+#include "install/archive/item_path.h"
+#include "install/archive/payload_extraction.h"
 #include "install_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "config/app_paths.h"
 #include "config/installer_config.h"
-#include "install/archive_library.h"
-#include "install/folder_tree.h"
+#include "install/archive/archive_library.h"
+#include "install/switch/folder_tree.h"
 
 namespace installtest {
 namespace {

@@ -1,5 +1,5 @@
 // Archive item paths that would leave the extraction folder (and later the engine root).
-#include "install/item_path.h"
+#include "install/archive/item_path.h"
 
 #include <gtest/gtest.h>
 

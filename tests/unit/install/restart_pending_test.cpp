@@ -1,6 +1,6 @@
 // Which engine files still wait for the next restart: the destinations of the session
 // manager's pending renames below the engine folder.
-#include "install/restart_pending.h"
+#include "install/switch/restart_pending.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,0 +1,54 @@
+#include "install/archive/payload_verification.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "config/installer_config.h"
+#include "config/result_codes.h"
+#include "framework/run_log.h"
+#include "framework/unique_handle.h"
+#include "install/archive/archive_library.h"
+#include "install/archive/carried_archives.h"
+#include "install/archive/payload_extraction.h"
+#include "install/archive/payload_source.h"
+
+namespace install {
+namespace {
+
+struct LibraryUnloader {
+    ~LibraryUnloader() { UnloadArchiveLibrary(); }
+};
+
+int TestCarriedArchives(HMODULE module) {
+    // The flags describe this program's resources, as for an installation from a source.
+    const uint32_t flags = config::Config().payloadFlags;
+    int code = config::kResultOk;
+    for (const CarriedArchive& archive : kCarriedArchives) {
+        if (!(flags & archive.bit)) continue;
+        if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = config::kResultExtractionFailed;
+    }
+    return code;
+}
+
+}  // namespace
+
+int VerifyPayload(const std::wstring& payloadSource) {
+    const std::wstring library = SuiteArchiveLibraryPath();
+    if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
+        fw::LogStep(L"verify: archive library %ls missing or not loadable", library.c_str());
+        return config::kResultNoArchiveLibrary;
+    }
+    LibraryUnloader unloader;
+
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    fw::UniqueFile lock;
+    fw::UniqueModule sourceModule;
+    if (!payloadSource.empty()) {
+        const int code = OpenPayloadSource(payloadSource, lock, sourceModule);
+        if (code != config::kResultOk) return code;
+        module = sourceModule.get();
+    }
+    return TestCarriedArchives(module);
+}
+
+}  // namespace install
