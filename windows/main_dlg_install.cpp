@@ -7,7 +7,7 @@
 #include "framework/run_log.h"
 #include "install/interactive_worker.h"
 #include "install/progress.h"
-#include "install/restart_pending.h"
+#include "install/switch/restart_pending.h"
 #include "skin/dpi_scale.h"
 #include "system/os_version.h"
 #include "system/self_protection.h"
