@@ -108,7 +108,8 @@ class FailureTest(OutcomeCase):
         data[len(data) // 3] ^= 0xFF  # inside the stored signature data
         archive = scratch / "damaged.7z"
         archive.write_bytes(bytes(data))
-        return vdbsilent.variant("window-damaged", "--bd", archive)
+        # scripts/pack refuses to carry it: it is put into a packed release afterwards.
+        return vdbsilent.edited_variant("window-damaged", vdbsilent.variant("to-edit", signer=None), 511, archive)
 
     def test_each_failure_is_said_and_reported_with_its_code(self):
         cases = (("placement failed", 124, NOT_PLACED, faults_variant(), "fail:rename:5,fail:deferral"),
