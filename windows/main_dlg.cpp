@@ -1,6 +1,5 @@
 #include "windows/main_dlg.h"
 
-#include "config/folder_checks.h"
 #include "config/installer_config.h"
 #include "config/language.h"
 #include "config/result_codes.h"
