@@ -117,6 +117,7 @@ using UniqueModule = UniqueHandle<HandlePolicy<HMODULE, FreeLibraryCall>>;
 using UniqueGdiObject = UniqueHandle<HandlePolicy<HGDIOBJ, DeleteObjectCall>>;
 using UniqueBitmap = UniqueHandle<HandlePolicy<HBITMAP, DeleteObjectCall>>;
 using UniqueFont = UniqueHandle<HandlePolicy<HFONT, DeleteObjectCall>>;
+using UniqueRegion = UniqueHandle<HandlePolicy<HRGN, DeleteObjectCall>>;
 using UniqueDc = UniqueHandle<HandlePolicy<HDC, DeleteDcCall>>;
 using UniqueWindow = UniqueHandle<HandlePolicy<HWND, DestroyWindowCall>>;
 using UniqueIcon = UniqueHandle<HandlePolicy<HICON, DestroyIconCall>>;
