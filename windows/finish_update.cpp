@@ -36,7 +36,7 @@ void WaitForSuiteToRun(HANDLE skipWait) {
 }  // namespace
 
 void FinishUpdate(HANDLE skipWait) {
-    report::SendResultReport(0, true);
+    report::SendResultReport(config::kResultOk, true);
     if (config::Config().showSuite) {
         WaitForSuiteToRun(skipWait);
         if (install::MainProgramReplaced()) {

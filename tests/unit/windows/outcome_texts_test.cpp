@@ -48,14 +48,14 @@ TEST_F(ShippedTexts, EveryLanguageSectionIsOffered) {
 }
 
 TEST_F(ShippedTexts, EveryOutcomeIsSaidInEveryLanguage) {
-    const int codes[] = {config::kResultCannotPrepare,    config::kResultSuiteFolderNotWritable,
-                         config::kResultFileMissing,      config::kResultLowDiskSpace,
-                         config::kResultNotLocalDisk,     config::kResultNoArchiveLibrary,
-                         config::kResultExtractionFailed, config::kResultNotPlaced,
-                         config::kResultNoWorker,         12345};
+    const config::ResultCode codes[] = {config::kResultCannotPrepare,    config::kResultSuiteFolderNotWritable,
+                                        config::kResultFileMissing,      config::kResultLowDiskSpace,
+                                        config::kResultNotLocalDisk,     config::kResultNoArchiveLibrary,
+                                        config::kResultExtractionFailed, config::kResultNotPlaced,
+                                        config::kResultNoWorker,         static_cast<config::ResultCode>(12345)};
     for (const std::wstring& code : Listed()) {
         Select(code);
-        for (int result : codes) {
+        for (config::ResultCode result : codes) {
             const std::wstring text = windows::FailureText(result);
             EXPECT_FALSE(text.empty()) << code.c_str() << " " << result;
             EXPECT_EQ(text.find(L"%"), std::wstring::npos) << code.c_str() << " " << result;
