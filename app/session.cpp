@@ -68,7 +68,7 @@ void RegisterLowerLayerHooks() {
 // comes before the start-up loads gdiplus.dll, so it loads the library itself: the box is
 // drawn from the skin images like every other.
 void ShowAlreadyRunningBox(const wchar_t* textKey, HWND owner) {
-    if (!sys::LoadSystemLibrary(L"gdiplus.dll").release())
+    if (!sys::LoadSystemLibraryForProcess(L"gdiplus.dll"))
         fw::LogStep(L"gdiplus.dll cannot be loaded for the already-running box (error %lu)",
                     ::GetLastError());
     fw::GdiplusScope gdiplus;
@@ -220,7 +220,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     }
     fw::LogStep(L"guards taken");
 
-    if (!sys::LoadSystemLibrary(L"gdiplus.dll").release()) {  // stays loaded for the run
+    if (!sys::LoadSystemLibraryForProcess(L"gdiplus.dll")) {
         fw::LogStep(L"gdiplus.dll cannot be loaded: exit %d", config::kResultNoGdiPlus);
         if (!silent)
             ::MessageBoxW(nullptr, GetString(L"ERROR_CNNOGDIPLUS").c_str(), GetString(L"title").c_str(),

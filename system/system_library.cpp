@@ -22,4 +22,6 @@ fw::UniqueModule LoadSystemLibrary(const wchar_t* name) {
     return fw::UniqueModule(::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
+bool LoadSystemLibraryForProcess(const wchar_t* name) { return LoadSystemLibrary(name).release() != nullptr; }
+
 }  // namespace sys

@@ -11,9 +11,12 @@ namespace sys {
 // supports it. Call first thing.
 void RestrictDllSearchToSystem();
 
-// Loads name (a bare file name such as L"gdiplus.dll") from the system folder. Empty on
-// failure, with GetLastError set. A caller that keeps the module loaded for the rest of the
-// run says so with release().
+// Loads name (a bare file name such as L"shlwapi.dll") from the system folder. Empty on
+// failure, with GetLastError set.
 [[nodiscard]] fw::UniqueModule LoadSystemLibrary(const wchar_t* name);
+
+// The same, and the module stays loaded for the rest of the process (gdiplus.dll, whose entry
+// points are found by module name later). False on failure, with GetLastError set.
+bool LoadSystemLibraryForProcess(const wchar_t* name);
 
 }  // namespace sys
