@@ -146,13 +146,14 @@ bool IsRestartPending() {
 }
 
 // The end of a run that got past its guards: the restart code if asked for, the record.
-int FinishRun(int result, const AdminSwitches& admin) {
+// rollback and current say what a run that ended well did.
+int FinishRun(int result, const AdminSwitches& admin, bool rollback = false, bool current = false) {
     const bool restartPending = IsRestartPending();
     if (restartPending && admin.rebootCode && result == config::kResultOk) {
         fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
         result = config::kResultRestartRequired;
     }
-    WriteResultRecord(CollectResultRecord(result, restartPending));
+    WriteResultRecord(CollectResultRecord(result, OutcomeOf(result, rollback, current), restartPending));
     return result;
 }
 
@@ -248,9 +249,10 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
 
     std::wstring rollbackValue;
     const bool rollback = switches.Lookup(L"rollback", rollbackValue);
+    bool current = false;
     int result = admin.verify ? RunVerifyBranch(silent)
                  : rollback   ? RunRollbackBranch()
-                 : silent     ? RunSilentBranch(ownGuard)
+                 : silent     ? RunSilentBranch(ownGuard, current)
                               : RunInteractiveBranch(showCommand);
 
     // Teardown, the same for both branches.
@@ -260,7 +262,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();
-    if (!admin.verify) result = FinishRun(result, admin);  // a check leaves no record
+    if (!admin.verify) result = FinishRun(result, admin, rollback, current);  // a check leaves no record
     fw::LogStep(L"exit %d", result);
     return result;
 }
