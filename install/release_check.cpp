@@ -57,7 +57,8 @@ bool IsReleaseInstalled(HMODULE module, uint32_t payloadFlags, const std::wstrin
         std::vector<ArchiveFileItem> files;
         if (!ListArchiveResource(module, L"FILE", archive.id, files)) return false;
         for (const ArchiveFileItem& item : files) {
-            if (!item.crcDefined) {
+            // 7-Zip keeps no CRC for an empty file; the CRC-32 of nothing is 0.
+            if (!item.crcDefined && item.size != 0) {
                 fw::LogStep(L"release check: %ls has no CRC in the archive", item.path.c_str());
                 return false;
             }

@@ -16,7 +16,7 @@ namespace install {
 // installed below the suite's engine root with the archive's size and CRC-32, or waits to
 // replace its target at the next restart with them (pending is the session manager's
 // PendingFileRenameOperations as ReadPendingRenames gives it). False when an archive cannot
-// be listed or keeps no CRC for a file. A release that carries no archive is current. Needs
+// be listed or keeps no CRC for a file that is not empty. A release that carries no archive is current. Needs
 // the archive library loaded.
 bool IsReleaseInstalled(HMODULE module, uint32_t payloadFlags, const std::wstring& suiteFolder,
                         const std::vector<std::wstring>& pending);
