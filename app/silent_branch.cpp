@@ -11,7 +11,6 @@
 #include "config/suite_library.h"
 #include "config/suite_tray_path.h"
 #include "framework/run_log.h"
-#include "install/archive/payload_source.h"
 #include "install/engine_database.h"
 #include "install/install_proc.h"
 #include "install/release_check.h"
@@ -93,14 +92,13 @@ int InstallSilently(install::CInstallProc& worker, const install::CPayloadSource
     return worker.ResultCode();
 }
 
-// Opens /src and makes it the run's release; 0, or the code that ends the run.
+}  // namespace
+
 int ReadRelease(install::CPayloadSource& release) {
     const int code = release.Open(Config().sourcePath);
     if (code == config::kResultOk) Config().AdoptRelease(release.Values());
     return code;
 }
-
-}  // namespace
 
 int RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current) {
     current = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The silent run (/s): pre-checks, hand-over, silent installation and its report.
 #include "framework/unique_handle.h"
+#include "install/archive/payload_source.h"
 
 namespace app {
 
@@ -16,5 +17,9 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current);
 // 111; 0 when the run may go on. Writes nothing that stays (the write test's probe file is
 // deleted again).
 int RunSilentPreChecks();
+
+// Opens the release named by /src into release (its signature checked) and makes the
+// configuration adopt its values; 0, or the code that ends the run (123, 122).
+int ReadRelease(install::CPayloadSource& release);
 
 }  // namespace app

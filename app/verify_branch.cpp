@@ -10,7 +10,6 @@
 #include "config/installer_config.h"
 #include "config/result_codes.h"
 #include "framework/run_log.h"
-#include "install/archive/payload_source.h"
 #include "install/archive/payload_verification.h"
 #include "install/release_check.h"
 
@@ -26,9 +25,8 @@ int Verdict(bool& current) {
     HMODULE module = ::GetModuleHandleW(nullptr);
     if (!Config().sourcePath.empty()) {
         // As a silent run reads it: the release decides the time comparison and what is tested.
-        const int opened = release.Open(Config().sourcePath);
+        const int opened = ReadRelease(release);
         if (opened != config::kResultOk) return opened;
-        Config().AdoptRelease(release.Values());
         module = release.Module();
     }
     const int preCheck = RunSilentPreChecks();

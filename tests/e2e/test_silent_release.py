@@ -3,14 +3,11 @@ copies without databases, older, newer and the same release, each against a rele
 and for the installation (exit code, the engine folder byte for byte, the result record); the
 same release twice (the second run changes nothing: no stand-in is touched, one restart entry
 for a file in use, /rollback still returns the older set)."""
-import contextlib
 import shutil
-import subprocess
 import unittest
 
 import vdbsilent
 from vdbsilent import SilentTestCase, vdbsuite, vdbwine, win
-from vdbtest import BIN_DIR
 
 RECORD_KEY = r"SOFTWARE\Tarvo Halvex\OfflineUpdate"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
@@ -116,24 +113,11 @@ class SameReleaseTwiceTest(SilentTestCase):
         self.assertEqual(self.engine_snapshot(), older, "back to the set before the first run")
         self.assertEqual(self.machine_values(RECORD_KEY)["LastOutcome"], "rolledback")
 
-    @contextlib.contextmanager
-    def holding(self, path):
-        vdbwine.start_server(self.prefix)
-        holder = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), "hold-file", win(path), "180000"],
-                                  env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
-        try:
-            self.assertEqual(holder.stdout.readline().strip(), "held")
-            yield
-        finally:
-            holder.kill()
-            holder.wait()
-            holder.stdout.close()
-
     def test_a_file_waiting_for_the_restart_is_registered_once(self):
         held = self.engine / "bd" / "Plugins" / "emalware.001"
         target = f"!\\??\\{self.suite.windows_path}\\deepscan\\SDEng\\bd\\Plugins\\emalware.001".lower()
         # Delayed renames are carried out when the next Wine session starts: the holder keeps it.
-        with self.holding(held):
+        with self.hold("hold-file", win(held), 180000):
             for outcome in ("deferred", "already installed"):
                 with self.subTest(outcome):
                     code, log = self.run_release()
