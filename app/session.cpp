@@ -91,19 +91,20 @@ void SetInteractiveCaptions() {
 }
 
 // outcome gets the result for the record: what the window ended with (the exit code stays 0).
-int RunInteractiveBranch(int showCommand, int& outcome) {
+config::ResultCode RunInteractiveBranch(int showCommand, config::ResultCode& outcome) {
     fw::GdiplusScope gdiplus;
     Config().showSuite = true;
     SetupSkinFontsForLanguage();
     SetInteractiveCaptions();
 
-    int result = config::kResultOk;
+    config::ResultCode result = config::kResultOk;
     if (Config().suiteInstalled) {
         if (!install::StartInteractiveWorker()) {
             fw::LogStep(L"installation worker cannot be created: exit %d", config::kResultNoWorker);
             ::ExitProcess(config::kResultNoWorker);
         }
-        result = windows::RunMainWindow(showCommand, &outcome);
+        // The window's loop ends with 0 whatever the outcome.
+        result = static_cast<config::ResultCode>(windows::RunMainWindow(showCommand, &outcome));
     } else {
         fw::LogStep(L"interactive: suite not installed, offering its web page");
         int answer = skin::ShowSkinMessageBox(nullptr, GetInt(L"poplogo"),
@@ -148,13 +149,18 @@ bool IsRestartPending() {
 
 // The end of a run that got past its guards: the restart code if asked for, the record (of
 // recorded when that differs from the exit code, as an interactive run's outcome does).
-int FinishRun(int result, const AdminSwitches& admin, int recorded = config::kResultOk) {
+// rollback and current say what a run that ended well did.
+config::ResultCode FinishRun(config::ResultCode result, const AdminSwitches& admin,
+                             config::ResultCode recorded = config::kResultOk, bool rollback = false,
+                             bool current = false) {
     const bool restartPending = IsRestartPending();
     if (restartPending && admin.rebootCode && result == config::kResultOk) {
         fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
         result = config::kResultRestartRequired;
     }
-    WriteResultRecord(CollectResultRecord(recorded != config::kResultOk ? recorded : result, restartPending));
+    const config::ResultCode recordedCode = recorded != config::kResultOk ? recorded : result;
+    WriteResultRecord(
+        CollectResultRecord(recordedCode, OutcomeOf(recordedCode, rollback, current), restartPending));
     return result;
 }
 
@@ -175,7 +181,7 @@ bool IsVerifyRun(const wchar_t* commandLine) {
 
 }  // namespace
 
-int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
+config::ResultCode RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     sys::RestrictDllSearchToSystem();
     OpenLogIfAsked(commandLine);
     fw::LogStep(L"start: %ls", ::GetCommandLineW());
@@ -250,11 +256,12 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
 
     std::wstring rollbackValue;
     const bool rollback = switches.Lookup(L"rollback", rollbackValue);
-    int outcome = config::kResultOk;
-    int result = admin.verify ? RunVerifyBranch(silent)
-                 : rollback   ? RunRollbackBranch()
-                 : silent     ? RunSilentBranch(ownGuard)
-                              : RunInteractiveBranch(showCommand, outcome);
+    config::ResultCode outcome = config::kResultOk;
+    bool current = false;
+    config::ResultCode result = admin.verify ? RunVerifyBranch(silent)
+                                : rollback   ? RunRollbackBranch()
+                                : silent     ? RunSilentBranch(ownGuard, current)
+                                             : RunInteractiveBranch(showCommand, outcome);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();
@@ -263,7 +270,8 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();
-    if (!admin.verify) result = FinishRun(result, admin, outcome);  // a check leaves no record
+    if (!admin.verify)
+        result = FinishRun(result, admin, outcome, rollback, current);  // a check leaves no record
     fw::LogStep(L"exit %d", result);
     return result;
 }

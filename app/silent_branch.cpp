@@ -13,6 +13,7 @@
 #include "framework/run_log.h"
 #include "install/engine_database.h"
 #include "install/install_proc.h"
+#include "install/release_check.h"
 #include "report/report.h"
 #include "system/os_version.h"
 #include "windows/finish_update.h"
@@ -75,13 +76,17 @@ config::ResultCode HandOver(install::CInstallProc& worker, fw::UniqueHandleNull&
     return config::kResultHandedOver;
 }
 
-config::ResultCode InstallSilently(install::CInstallProc& worker) {
-    const std::wstring& source = Config().sourcePath;
+config::ResultCode InstallSilently(install::CInstallProc& worker, const install::CPayloadSource& release,
+                                   bool& current) {
+    if (install::IsReleaseCurrent(release.Module(), Config().payloadFlags, Config().suiteFolder)) {
+        fw::LogStep(L"silent: release %lu is already installed: nothing to do", Config().releaseIdentity);
+        current = true;
+        return config::kResultOk;
+    }
     windows::CSilentMsgHanlder notifier;
-    const bool sourceExists = !source.empty() && ::PathFileExistsW(source.c_str());
-    worker.SilentInstall(source, notifier);
+    worker.SilentInstall(release.Module(), notifier);
     notifier.Destroy();
-    if (sourceExists && worker.ResultCode() == config::kResultOk) {
+    if (worker.ResultCode() == config::kResultOk) {
         windows::FinishUpdate(nullptr);
         return config::kResultOk;
     }
@@ -90,7 +95,15 @@ config::ResultCode InstallSilently(install::CInstallProc& worker) {
 
 }  // namespace
 
-config::ResultCode RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
+config::ResultCode ReadRelease(install::CPayloadSource& release) {
+    const config::ResultCode code = release.Open(Config().sourcePath);
+    if (code == config::kResultOk) Config().AdoptRelease(release.Values());
+    return code;
+}
+
+config::ResultCode RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current) {
+    current = false;
+    Config().AdoptRelease(config::ReleaseValues());  // the program's own databases are not the run's
     if (!Config().suiteInstalled) {
         fw::LogStep(L"silent: suite not installed: exit %d", config::kResultSuiteNotInstalled);
         return config::kResultSuiteNotInstalled;
@@ -111,11 +124,17 @@ config::ResultCode RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
         return handedOver;
     }
 
-    config::ResultCode result = RunSilentPreChecks();
-    if (result != config::kResultOk)
-        fw::LogStep(L"silent: pre-check failed: %d", result);
-    else
-        result = InstallSilently(worker);
+    install::CPayloadSource release;
+    config::ResultCode result = ReadRelease(release);
+    if (result != config::kResultOk) {
+        fw::LogStep(L"silent: the release cannot be read: %d", result);
+    } else {
+        result = RunSilentPreChecks();
+        if (result != config::kResultOk)
+            fw::LogStep(L"silent: pre-check failed: %d", result);
+        else
+            result = InstallSilently(worker, release, current);
+    }
 
     if (result != config::kResultOk) {
         fw::LogStep(L"silent: reporting %d", result);

@@ -8,13 +8,6 @@
 namespace config {
 namespace {
 
-constexpr DWORD kPayloadPresentBytes = 0x100000;
-
-bool ResourceLargerThan(HMODULE module, UINT id, DWORD bytes) {
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"FILE");
-    return info && ::SizeofResource(module, info) > bytes;
-}
-
 bool IsEssentialEdition() {
     fw::UniqueHkey key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE,
@@ -45,18 +38,20 @@ bool CInstallerConfig::Load(HMODULE module) {
                               : ChooseLanguageForUser(texts, ::GetUserDefaultUILanguage());
     if (suiteInstalled && IsEssentialEdition()) essentialEdition = true;
 
-    payloadFlags = 0;
-    if (ResourceLargerThan(module, IDR_BD_ARCHIVE, kPayloadPresentBytes)) payloadFlags |= kPayloadFirstEngine;
-    if (ResourceLargerThan(module, IDR_AVIRA_ARCHIVE, kPayloadPresentBytes))
-        payloadFlags |= kPayloadSecondEngine;
-
     times.LoadIniResource(IDR_TIMES, module);
-    firstEngineTime = times.GetValue(L"UpdateTime", L"bd", L"0");
-    secondEngineTime = times.GetValue(L"UpdateTime", L"avira", L"0");
+    AdoptRelease(ReadReleaseValues(module));
 
     loadResult = texts.SelectSection(language, strings);
     if (loadResult) activeLanguage = language;
     return loadResult;
+}
+
+void CInstallerConfig::AdoptRelease(const ReleaseValues& release) {
+    payloadFlags = release.payloadFlags;
+    firstEngineTime = release.firstEngineTime;
+    secondEngineTime = release.secondEngineTime;
+    releaseIdentity = release.identity;
+    if (release.noReport) noReport = true;
 }
 
 CInstallerConfig& Config() {

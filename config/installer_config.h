@@ -9,13 +9,9 @@
 #include <string>
 
 #include "config/ini_document.h"
+#include "config/release_values.h"
 
 namespace config {
-
-enum PayloadFlag : uint32_t {
-    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB
-    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB
-};
 
 class CInstallerConfig {
 public:
@@ -23,6 +19,12 @@ public:
     // False when the chosen language has no section (the program then ends with
     // kResultNoLanguageSection).
     bool Load(HMODULE module = nullptr);
+
+    // Makes release the one the run installs: its payload flags, database times and identity
+    // replace those read so far; its report setting adds to the program's and /noreport.
+    // A silent run adopts an empty release first, so that a run that never read its /src
+    // describes no databases.
+    void AdoptRelease(const ReleaseValues& release);
 
     IniSection strings;  // the active language's texts
     bool loadResult = false;
@@ -36,9 +38,11 @@ public:
     bool silent = false;
     bool showSuite = false;
     bool essentialEdition = false;
+    // The release's databases (the program's own until AdoptRelease).
     uint32_t payloadFlags = 0;
     std::wstring firstEngineTime = L"0";
     std::wstring secondEngineTime = L"0";
+    unsigned long releaseIdentity = 0;
     std::wstring sourcePath;
     // No report request of any kind: the switch /noreport, or "no_report" of section
     // "default" in FILE 502 not 0.

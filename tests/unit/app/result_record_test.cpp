@@ -8,23 +8,26 @@
 
 namespace {
 
-TEST(DatabaseTimeValue, PlainDecimalTimesOnly) {
+// LastOutcome: what a deployment tool's report shows beside the exit code.
+TEST(RunOutcome, FollowsTheExitCodeAndTheKindOfRun) {
     const struct {
-        const wchar_t* text;
-        unsigned long expected;
+        config::ResultCode exitCode;
+        bool rollback, current;
+        const wchar_t* expected;
     } cases[] = {
-        {L"1457480645", 1457480645ul},
-        {L"0", 0},
-        {L"4294967295", 4294967295ul},
-        {L"4294967296", 0},
-        {L"", 0},
-        {L" 1457480645", 0},
-        {L"1457480645 ", 0},
-        {L"-5", 0},
-        {L"12345678901", 0},
-        {L"1e9", 0},
+        {config::kResultOk, false, false, L"installed"},
+        {config::kResultRestartRequired, false, false, L"installed"},
+        {config::kResultOk, false, true, L"current"},
+        {config::kResultOk, true, false, L"rolledback"},
+        {config::kResultRestartRequired, true, false, L"rolledback"},
+        {config::kResultDatabaseNewer, false, false, L"failed"},
+        {config::kResultNoPreviousSet, true, false, L"failed"},
+        {config::kResultNotPlaced, false, true, L"failed"},
+        {config::kResultBadSignature, false, false, L"failed"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::DatabaseTimeValue(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_STREQ(app::OutcomeName(app::OutcomeOf(c.exitCode, c.rollback, c.current)), c.expected)
+            << c.exitCode << " rollback " << c.rollback << " current " << c.current;
 }
 
 TEST(LocalTimeIso8601, DateTimeAndOffset) {
