@@ -8,6 +8,8 @@
 // main window posts the start command (StartInstall). Progress goes to that window as
 // WM_COMMAND ID_INSTALL_PROGRESS; the window reads ResultCode() once it has seen 100.
 // Silent: the entry thread builds its own worker and calls SilentInstall.
+// install_proc.cpp holds the commands, the installation and the silent run;
+// install_proc_unpack.cpp the unpacking and the extraction callbacks.
 #include <windows.h>
 
 #include <atomic>
