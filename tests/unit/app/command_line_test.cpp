@@ -35,6 +35,7 @@ TEST_P(CommandLineSwitches, Lookup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSwitches,
+    // clang-format off
     ::testing::Values(
         SwitchCase{L"prog.exe /s", L"s", L""},
         SwitchCase{L"prog.exe /S /Show", L"show", L""},
@@ -50,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{L"prog.exe s -s", L"s", nullptr},
         SwitchCase{L"prog.exe /src:a /src:b", L"src", L"b"},
         SwitchCase{L"prog.exe /Log:C:\\Logs\\Run.txt", L"log", L"C:\\Logs\\Run.txt"}));
+// clang-format on
 
 TEST(CommandLine, OrderOfSwitchesDoesNotMatter) {
     CCommandLine a, b;
@@ -96,8 +98,8 @@ TEST(CommandLine, NullTextParsesTheProcessCommandLine) {
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" /probe " + apptest::kProbeSwitches;
     STARTUPINFOW startup = {sizeof(startup)};
     fw::UniqueProcessInformation probe;
-    ASSERT_TRUE(::CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 probe.put()));
+    ASSERT_TRUE(::CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, probe.put()));
     ASSERT_EQ(::WaitForSingleObject(probe.process(), 30000), WAIT_OBJECT_0);
     DWORD exitCode = 0;
     ASSERT_TRUE(::GetExitCodeProcess(probe.process(), &exitCode));

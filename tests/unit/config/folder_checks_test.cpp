@@ -1,7 +1,7 @@
 #include "config/folder_checks.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -54,7 +54,8 @@ TEST(DriveClass, NonLettersAndLowerCase) {
 TEST(FolderChecks, PathLengthCodes) {
     EXPECT_EQ(CheckFolderUsable(static_cast<const wchar_t*>(nullptr)), config::kResultBadFolderPath);
     EXPECT_EQ(CheckFolderUsable(L"C:\\"), config::kResultBadFolderPath);
-    EXPECT_EQ(CheckFolderUsable(L"C:\\" + std::wstring(257, L'a')), config::kResultBadFolderPath);  // 260 characters
+    EXPECT_EQ(CheckFolderUsable(L"C:\\" + std::wstring(257, L'a')),
+              config::kResultBadFolderPath);  // 260 characters
 }
 
 TEST(FolderChecks, CreatesMissingFoldersAndLeavesNoProbe) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "canvas.h"
 #include "framework/dialog_impl.h"
 #include "framework/unique_handle.h"
-#include "canvas.h"
 
 namespace dialogtest {
 

@@ -16,10 +16,10 @@ struct ReadCase {
     const char* name;
     const wchar_t* value;  // null: the key's default value
     DWORD flags;
-    DWORD capacity;        // bytes offered; 0 offers no buffer (a size query)
+    DWORD capacity;  // bytes offered; 0 offers no buffer (a size query)
     LONG result;
-    DWORD type;            // expected when result is success or ERROR_MORE_DATA
-    DWORD bytes;           // the same
+    DWORD type;              // expected when result is success or ERROR_MORE_DATA
+    DWORD bytes;             // the same
     std::vector<BYTE> data;  // expected on success with a buffer
 };
 
@@ -37,8 +37,8 @@ class RegistryReadOnXp : public ::testing::Test {
 protected:
     void SetUp() override {
         ::SetEnvironmentVariableW(L"VDB_XP_TEST_DIR", L"C:\\Suite");
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key_.put(),
-                                    nullptr),
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                    key_.put(), nullptr),
                   ERROR_SUCCESS);
         Set(nullptr, REG_SZ, Text(L"default"));
         Set(L"text", REG_SZ, Text(L"hello"));
@@ -67,17 +67,31 @@ TEST_F(RegistryReadOnXp, GivesWhatRegGetValueGivesForEachValueType) {
         {"string", L"text", RRF_RT_REG_SZ, 64, ERROR_SUCCESS, REG_SZ, 12, Text(L"hello")},
         {"default value", nullptr, RRF_RT_REG_SZ, 64, ERROR_SUCCESS, REG_SZ, 16, Text(L"default")},
         {"size query", L"text", RRF_RT_ANY, 0, ERROR_SUCCESS, REG_SZ, 12, {}},
-        {"string without terminator gets one", L"bare", RRF_RT_REG_SZ, 64, ERROR_SUCCESS, REG_SZ, 8, Text(L"abc")},
+        {"string without terminator gets one", L"bare", RRF_RT_REG_SZ, 64, ERROR_SUCCESS, REG_SZ, 8,
+         Text(L"abc")},
         {"terminator counts against the buffer", L"bare", RRF_RT_REG_SZ, 6, ERROR_MORE_DATA, REG_SZ, 8, {}},
         {"odd byte count", L"odd", RRF_RT_REG_SZ, 64, ERROR_SUCCESS, REG_SZ, 6, {'a', 0, 'b', 0, 0, 0}},
         {"too small a buffer", L"text", RRF_RT_REG_SZ, 10, ERROR_MORE_DATA, REG_SZ, 12, {}},
         {"expandable string is expanded", L"expand", RRF_RT_REG_SZ, 64, ERROR_SUCCESS, REG_SZ, 26,
          Text(L"C:\\Suite\\bin")},
-        {"unexpanded is not a plain string", L"expand", RRF_RT_REG_SZ | RRF_NOEXPAND, 64, ERROR_UNSUPPORTED_TYPE, 0, 0,
+        {"unexpanded is not a plain string",
+         L"expand",
+         RRF_RT_REG_SZ | RRF_NOEXPAND,
+         64,
+         ERROR_UNSUPPORTED_TYPE,
+         0,
+         0,
          {}},
-        {"unexpanded on request", L"expand", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, 64, ERROR_SUCCESS, REG_EXPAND_SZ, 44,
-         Text(L"%VDB_XP_TEST_DIR%\\bin")},
-        {"expandable type needs RRF_NOEXPAND", L"expand", RRF_RT_REG_EXPAND_SZ, 64, ERROR_INVALID_PARAMETER, 0, 0, {}},
+        {"unexpanded on request", L"expand", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, 64, ERROR_SUCCESS,
+         REG_EXPAND_SZ, 44, Text(L"%VDB_XP_TEST_DIR%\\bin")},
+        {"expandable type needs RRF_NOEXPAND",
+         L"expand",
+         RRF_RT_REG_EXPAND_SZ,
+         64,
+         ERROR_INVALID_PARAMETER,
+         0,
+         0,
+         {}},
         {"number is not a string", L"number", RRF_RT_REG_SZ, 64, ERROR_UNSUPPORTED_TYPE, 0, 0, {}},
         {"number", L"number", RRF_RT_REG_DWORD, 4, ERROR_SUCCESS, REG_DWORD, 4, Number(7)},
         {"number of the wrong size", L"short", RRF_RT_REG_DWORD, 4, ERROR_DATATYPE_MISMATCH, 0, 0, {}},
@@ -92,9 +106,8 @@ TEST_F(RegistryReadOnXp, GivesWhatRegGetValueGivesForEachValueType) {
         std::vector<BYTE> buffer(64, 0xEE);
         DWORD type = 0xFFFF;
         DWORD bytes = c.capacity;
-        const LONG result =
-            sys::RegGetValueOnXp(HKEY_CURRENT_USER, kKey, c.value, c.flags, &type, c.capacity ? buffer.data() : nullptr,
-                                 &bytes);
+        const LONG result = sys::RegGetValueOnXp(HKEY_CURRENT_USER, kKey, c.value, c.flags, &type,
+                                                 c.capacity ? buffer.data() : nullptr, &bytes);
         ASSERT_EQ(result, c.result);
         if (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
             EXPECT_EQ(type, c.type);
@@ -111,8 +124,8 @@ TEST_F(RegistryReadOnXp, GivesWhatRegGetValueGivesForEachValueType) {
 
 TEST_F(RegistryReadOnXp, OpensTheSubKeyOrReadsTheGivenKeyItself) {
     DWORD bytes = 0;
-    EXPECT_EQ(sys::RegGetValueOnXp(HKEY_CURRENT_USER, L"Software\\VdbTest\\Absent", L"text", RRF_RT_ANY, nullptr,
-                                   nullptr, &bytes),
+    EXPECT_EQ(sys::RegGetValueOnXp(HKEY_CURRENT_USER, L"Software\\VdbTest\\Absent", L"text", RRF_RT_ANY,
+                                   nullptr, nullptr, &bytes),
               ERROR_FILE_NOT_FOUND);
     wchar_t text[16] = {};
     fw::UniqueHkey readable;
@@ -126,8 +139,8 @@ TEST_F(RegistryReadOnXp, OpensTheSubKeyOrReadsTheGivenKeyItself) {
 TEST_F(RegistryReadOnXp, ZeroesTheBufferOnFailureWhenAskedTo) {
     std::vector<BYTE> buffer(8, 0xEE);
     DWORD bytes = static_cast<DWORD>(buffer.size());
-    EXPECT_EQ(sys::RegGetValueOnXp(HKEY_CURRENT_USER, kKey, L"text", RRF_RT_REG_SZ | RRF_ZEROONFAILURE, nullptr,
-                                   buffer.data(), &bytes),
+    EXPECT_EQ(sys::RegGetValueOnXp(HKEY_CURRENT_USER, kKey, L"text", RRF_RT_REG_SZ | RRF_ZEROONFAILURE,
+                                   nullptr, buffer.data(), &bytes),
               ERROR_MORE_DATA);
     EXPECT_EQ(bytes, 12u);
     EXPECT_EQ(buffer, std::vector<BYTE>(8, 0));

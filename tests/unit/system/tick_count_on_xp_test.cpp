@@ -34,8 +34,7 @@ TEST(TickCountOnXp, KeepsCountingAcrossTheWrapOfTheCounter) {
         {0xFFFFFF00u, 0xFFFFFF00ull},   // the first reading is taken as it is
         {0xFFFFFF00u, 0xFFFFFF00ull},   // no time passed
         {0x00000010u, 0x100000010ull},  // wrapped
-        {0x7FFFFFFFu, 0x17FFFFFFFull},
-        {0xFFFFFFF0u, 0x1FFFFFFF0ull},
+        {0x7FFFFFFFu, 0x17FFFFFFFull}, {0xFFFFFFF0u, 0x1FFFFFFF0ull},
         {0x00000005u, 0x200000005ull},  // wrapped again
     };
     for (const auto& reading : readings) {
@@ -61,7 +60,8 @@ TEST(TickCountOnXp, TwoThreadsGetRisingDistinctValuesAcrossTheWrap) {
     second.join();
     std::set<ULONGLONG> all;
     for (const auto& values : seen) {
-        EXPECT_EQ(std::adjacent_find(values.begin(), values.end(), std::greater_equal<ULONGLONG>()), values.end())
+        EXPECT_EQ(std::adjacent_find(values.begin(), values.end(), std::greater_equal<ULONGLONG>()),
+                  values.end())
             << "each thread's values rise";
         all.insert(values.begin(), values.end());
     }

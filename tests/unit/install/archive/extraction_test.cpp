@@ -7,9 +7,9 @@
 
 #include "framework/unique_handle.h"
 #include "install/archive/archive_library.h"
-#include "install/switch/folder_tree.h"
 #include "install/archive/item_path.h"
 #include "install/archive/payload_extraction.h"
+#include "install/switch/folder_tree.h"
 #include "install_test_support.h"
 
 namespace {
@@ -171,22 +171,27 @@ TEST_F(ExtractionTest, AMissingResourceOrALibraryWithoutCreateObjectFails) {
 TEST_F(ExtractionTest, AFailureCarriesItsHresult) {
     ArchiveModule module(work, {{kArchiveId, installtest::Make7z(source.path())}});
     HRESULT failure = E_UNEXPECTED;
-    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure), 0);
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure),
+              0);
     EXPECT_EQ(failure, S_OK);
 
     EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", 513, nullptr, &failure), -1);
-    EXPECT_EQ(HRESULT_FACILITY(failure), FACILITY_WIN32) << "the resource look-up's error: " << std::hex << failure;
+    EXPECT_EQ(HRESULT_FACILITY(failure), FACILITY_WIN32)
+        << "the resource look-up's error: " << std::hex << failure;
 
     RecordingProgress cancelling;
     cancelling.abortAt = L"bd\\vdbup.dll";
-    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, &cancelling, &failure), -1);
+    EXPECT_EQ(
+        install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, &cancelling, &failure),
+        -1);
     EXPECT_EQ(failure, E_ABORT);
 
     // An existing output file held open without delete sharing cannot be replaced.
     fw::UniqueFile held(::CreateFileW((output + L"\\bd\\vdbup.dll").c_str(), GENERIC_READ, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
-    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure), -1);
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure),
+              -1);
     EXPECT_EQ(failure, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) << std::hex << failure;
     held.reset();
 
@@ -194,7 +199,8 @@ TEST_F(ExtractionTest, AFailureCarriesItsHresult) {
     wchar_t system[MAX_PATH];
     ::GetSystemDirectoryW(system, MAX_PATH);
     ASSERT_TRUE(install::LoadArchiveLibrary(std::wstring(system) + L"\\version.dll"));
-    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure), -1);
+    EXPECT_EQ(install::ExtractArchiveResource(output, module.get(), L"FILE", kArchiveId, nullptr, &failure),
+              -1);
     EXPECT_EQ(failure, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
 }
 
@@ -238,7 +244,8 @@ TEST_F(ExtractionTest, TheTestModeFindsEveryRefusedArchiveAndWritesNothing) {
         size_t entries = 0;
         if (find != INVALID_HANDLE_VALUE) {
             do {
-                if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") ++entries;
+                if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..")
+                    ++entries;
             } while (::FindNextFileW(find, &found));
             ::FindClose(find);
         }

@@ -1,8 +1,8 @@
 #include "actions_fixture.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <gtest/gtest.h>
 
 namespace install {
 namespace test {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <shlobj.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -54,8 +54,8 @@ TEST(FileSection, EntriesThatLeaveTheirFolderAreSkipped) {
     test::WriteText(HKEY_CLASSES_ROOT, L"CLSID\\{0D6E4A43-7C1B-4B53-9C2E-5A0D5E1F0B01}\\InprocServer32", L"",
                     inner + L"\\server.dll");
     const std::wstring folder = L"CLSID:{0D6E4A43-7C1B-4B53-9C2E-5A0D5E1F0B01}";
-    for (const wchar_t* name : {L"\\up.txt", L"\\drive.txt", L"\\rooted.txt", L"\\slashes.txt", L"\\dots.txt",
-                                L"\\kept\\file.txt"})
+    for (const wchar_t* name :
+         {L"\\up.txt", L"\\drive.txt", L"\\rooted.txt", L"\\slashes.txt", L"\\dots.txt", L"\\kept\\file.txt"})
         MakeFileWithFolders(jail + name);
     MakeFileWithFolders(inner + L"\\inside.txt");
     MakeFileWithFolders(inner + L"\\tree\\deep.txt");
@@ -63,6 +63,7 @@ TEST(FileSection, EntriesThatLeaveTheirFolderAreSkipped) {
     const std::wstring log = jail + L"-steps.log";
     ::DeleteFileW(log.c_str());
     ASSERT_TRUE(fw::OpenRunLog(log));
+    // clang-format off
     RunScriptText(L"[file]\n"
                   L"1=delfile|" + folder + L"|..\\up.txt\n"
                   L"2=delfile|" + folder + L"|" + jail + L"\\drive.txt\n"
@@ -73,10 +74,11 @@ TEST(FileSection, EntriesThatLeaveTheirFolderAreSkipped) {
                   L"7=deldir|" + folder + L"|tree\\..\\..\\kept\n"
                   L"8=delfile|" + folder + L"|inside.txt\n"
                   L"9=deldir|" + folder + L"|tree\n");
+    // clang-format on
     fw::CloseRunLog();
 
-    for (const wchar_t* name : {L"\\up.txt", L"\\drive.txt", L"\\rooted.txt", L"\\slashes.txt", L"\\dots.txt",
-                                L"\\kept\\file.txt"})
+    for (const wchar_t* name :
+         {L"\\up.txt", L"\\drive.txt", L"\\rooted.txt", L"\\slashes.txt", L"\\dots.txt", L"\\kept\\file.txt"})
         EXPECT_TRUE(Exists(jail + name)) << name;
     EXPECT_TRUE(Exists(inner));
     EXPECT_FALSE(Exists(inner + L"\\inside.txt")) << "the rest of the script runs";
@@ -88,7 +90,8 @@ TEST(FileSection, EntriesThatLeaveTheirFolderAreSkipped) {
          at = steps.find("leaves its folder", at + 1))
         ++skipped;
     EXPECT_EQ(skipped, 7u) << steps;
-    EXPECT_NE(steps.find("script delfile \"..\\up.txt\" leaves its folder: skipped"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("script delfile \"..\\up.txt\" leaves its folder: skipped"), std::string::npos)
+        << steps;
 }
 
 }  // namespace

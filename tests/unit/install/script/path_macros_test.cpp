@@ -1,7 +1,7 @@
 #include "install/script/path_macros.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
+#include <gtest/gtest.h>
 
 #include "actions_fixture.h"
 #include "macro_fixture.h"

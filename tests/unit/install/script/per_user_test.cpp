@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <shlobj.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 

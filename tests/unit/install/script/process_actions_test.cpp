@@ -46,7 +46,8 @@ TEST(ProcessLookup, NeverMatchesThisProcess) {
     const DWORD namesakeId = ::GetProcessId(namesake.get());
 
     const std::vector<DWORD> ids = FindProcessIds(ownName);
-    ASSERT_EQ(std::count(ids.begin(), ids.end(), ::GetCurrentProcessId()), 0) << "the script would end this test";
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), ::GetCurrentProcessId()), 0)
+        << "the script would end this test";
     EXPECT_EQ(std::count(ids.begin(), ids.end(), namesakeId), 1);
     for (int i = 0; i < 20; ++i) {  // not just the first in snapshot order
         DWORD id = 0;

@@ -7,8 +7,8 @@
 
 #include "config/app_paths.h"
 #include "install/engine_database.h"
-#include "install/switch/folder_tree.h"
 #include "install/suite_control/setup_marker.h"
+#include "install/switch/folder_tree.h"
 #include "install_test_support.h"
 
 namespace {

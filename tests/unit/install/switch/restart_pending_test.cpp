@@ -2,8 +2,8 @@
 // manager's pending renames below the engine folder.
 #include "install/switch/restart_pending.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -13,10 +13,10 @@
 #include "install/switch/kept_set.h"
 #include "install/switch/set_manifest.h"
 #include "install/switch/set_switch.h"
-#include "install/switch/switch_plans.h"
-#include "install/switch/switch_run.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
+#include "install/switch/switch_plans.h"
+#include "install/switch/switch_run.h"
 #include "install_test_support.h"
 
 namespace {
@@ -44,7 +44,8 @@ protected:
             entry.crc = install::Crc32Update(0, bytes.data(), bytes.size());
             journal.entries.push_back(entry);
         }
-        for (const auto& item : old) WriteFileBytes(Target(item), "old " + std::string(item.begin(), item.end()));
+        for (const auto& item : old)
+            WriteFileBytes(Target(item), "old " + std::string(item.begin(), item.end()));
         EXPECT_TRUE(install::WriteJournal(area.Journal(), journal));
         return journal;
     }
@@ -137,7 +138,8 @@ TEST_F(SetSwitchTest, ARollbackThatCannotPutAFileBackKeepsItsOldBytesForTheNextS
         ASSERT_TRUE(change.SwitchIn(nullptr));  // then the run is killed
     }
     // The placed a.dat is held without delete sharing while the next start rolls back.
-    HANDLE held = ::CreateFileW(Target(L"bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        ::CreateFileW(Target(L"bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     {
         install::CSetSwitch back(area, journal, Records(journal));
@@ -170,14 +172,17 @@ TEST_F(SetSwitchTest, AFileHandedToTheRestartKeepsItsOldBytesInThePreviousSet) {
     install::CSetSwitch change(area, journal);
     ASSERT_TRUE(change.SwitchIn(nullptr));
     ::CloseHandle(held);
-    EXPECT_EQ(change.RestartTargets(), (std::vector<std::wstring>{Target(L"bd\\held.dat"), Target(L"bd\\safemon.dll")}));
+    EXPECT_EQ(change.RestartTargets(),
+              (std::vector<std::wstring>{Target(L"bd\\held.dat"), Target(L"bd\\safemon.dll")}));
     change.Commit();
     install::SetManifest previous;
     ASSERT_TRUE(install::ReadManifest(area.PreviousManifest(), previous));
     std::sort(previous.had.begin(), previous.had.end());
-    EXPECT_EQ(previous.had, (std::vector<std::wstring>{L"bd\\free.dat", L"bd\\held.dat", L"bd\\safemon.dll"}));
+    EXPECT_EQ(previous.had,
+              (std::vector<std::wstring>{L"bd\\free.dat", L"bd\\held.dat", L"bd\\safemon.dll"}));
     for (const auto& item : items)
-        EXPECT_EQ(ReadFileBytes(area.Previous() + L"\\" + item), "old " + std::string(item.begin(), item.end()));
+        EXPECT_EQ(ReadFileBytes(area.Previous() + L"\\" + item),
+                  "old " + std::string(item.begin(), item.end()));
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\held.dat")), "old bd\\held.dat") << "until the restart";
 }
 
@@ -191,11 +196,13 @@ TEST_F(SetSwitchTest, ThePreviousSetIsReplacedOnlyOnceItsSuccessorIsRecorded) {
         const char* state;
         const char* kept;  // what previous\ holds afterwards
     } cases[] = {
+        // clang-format off
         {"before the first rename", "outgoing"},
         {"previous retired, its record not yet", "outgoing"},
         {"previous retired", "outgoing"},
         {"outgoing renamed, its record not yet", "outgoing"},
         {"garbage outgoing record", "previous"},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
@@ -250,8 +257,8 @@ TEST_F(SetSwitchTest, ARollbackToASetWithAHeldFileIsRefusedForNowNotForGood) {
     WriteFileBytes(area.Previous() + L"\\bd\\a.dat", "old bd\\a.dat");
     ASSERT_TRUE(install::WriteManifest(area.PreviousManifest(), {{L"bd\\a.dat"}, {}}));
     install::SwapJournal journal;
-    HANDLE held = ::CreateFileW((area.Previous() + L"\\bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE held = ::CreateFileW((area.Previous() + L"\\bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 124);
     ::CloseHandle(held);

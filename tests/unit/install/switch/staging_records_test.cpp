@@ -108,7 +108,8 @@ TEST(StagingRecords, ASetManifestWithAnythingOffIsRefused) {
     ASSERT_TRUE(install::ReadManifest(path, manifest));
     EXPECT_EQ(manifest.added.at(0), L"bd\\added.dat");
     for (const std::wstring& text :
-         {std::wstring(L"TarvoInstallSet 1\r\nhad ../../../victim.txt\r\n"), std::wstring(L"TarvoInstallSet 1\r\n"),
+         {std::wstring(L"TarvoInstallSet 1\r\nhad ../../../victim.txt\r\n"),
+          std::wstring(L"TarvoInstallSet 1\r\n"),
           std::wstring(L"TarvoInstallSet 1\r\nhad C:\\victim.txt\r\n"), std::wstring(L"garbage\r\n")}) {
         WriteRecord(path, text);
         EXPECT_FALSE(install::ReadManifest(path, manifest)) << std::string(text.begin(), text.end());
