@@ -30,7 +30,7 @@ test: build
 demo: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo $(BUILD)
 
-# Formats the product's code as .clang-format says; make test fails on code that is not.
+# Formats the code as .clang-format says; make test fails on code that is not.
 format:
 	scripts/format-check --fix
 

@@ -15,7 +15,7 @@ namespace app {
 void ShowAdminBox(const std::wstring& text) {
     using config::GetString;
     // The help box comes before the start-up loads gdiplus.dll: the skin images need it.
-    if (!sys::LoadSystemLibrary(L"gdiplus.dll"))
+    if (!sys::LoadSystemLibraryForProcess(L"gdiplus.dll"))
         fw::LogStep(L"gdiplus.dll cannot be loaded for the box (error %lu)", ::GetLastError());
     fw::GdiplusScope gdiplus;
     skin::SetupSkinFonts(config::PickInterfaceFont(GetString(L"font")));

@@ -3,14 +3,6 @@
 namespace app {
 namespace {
 
-// AttachConsole arrived with XP; looked up once.
-using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
-AttachConsoleFn AttachConsoleEntry() {
-    static AttachConsoleFn entry = reinterpret_cast<AttachConsoleFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AttachConsole"));
-    return entry;
-}
-
 // Windows lets a thread take the foreground only in narrow cases; sharing input with the
 // current foreground thread (or its console) is one of them.
 bool TryForegroundThroughInput(HWND window) {
@@ -26,15 +18,13 @@ bool TryForegroundThroughInput(HWND window) {
     bool done = ::SetForegroundWindow(window) != FALSE;
     if (done) {
         ::SetActiveWindow(window);
-    } else if (AttachConsoleFn attachConsole = AttachConsoleEntry()) {
-        if (attachConsole(foregroundProcess)) {
-            done = ::SetForegroundWindow(window) != FALSE;
-            if (done) {
-                ::SetActiveWindow(window);
-                ::SetFocus(window);
-            }
-            ::FreeConsole();
+    } else if (::AttachConsole(foregroundProcess)) {
+        done = ::SetForegroundWindow(window) != FALSE;
+        if (done) {
+            ::SetActiveWindow(window);
+            ::SetFocus(window);
         }
+        ::FreeConsole();
     }
     if (attached) ::AttachThreadInput(ownThread, foregroundThread, FALSE);
     return done;

@@ -47,7 +47,7 @@ const wchar_t* OutcomeName(RunOutcome outcome) {
     return L"failed";
 }
 
-RunOutcome OutcomeOf(int exitCode, bool rollback, bool current) {
+RunOutcome OutcomeOf(config::ResultCode exitCode, bool rollback, bool current) {
     if (exitCode != config::kResultOk && exitCode != config::kResultRestartRequired)
         return RunOutcome::kFailed;
     if (rollback) return RunOutcome::kRolledBack;
@@ -76,7 +76,7 @@ std::wstring LocalTimeIso8601() {
     return text;
 }
 
-ResultRecord CollectResultRecord(int exitCode, RunOutcome outcome, bool rebootPending) {
+ResultRecord CollectResultRecord(config::ResultCode exitCode, RunOutcome outcome, bool rebootPending) {
     ResultRecord record;
     record.lastRun = LocalTimeIso8601();
     record.lastResult = static_cast<unsigned long>(exitCode);

@@ -5,6 +5,8 @@
 // docs/deploying.md.
 #include <string>
 
+#include "config/result_codes.h"
+
 namespace app {
 
 constexpr wchar_t kResultRecordKey[] = L"SOFTWARE\\Tarvo Halvex\\OfflineUpdate";
@@ -26,7 +28,7 @@ struct ResultRecord {
 enum class RunOutcome {
     kInstalled,   // the release's databases were placed
     kCurrent,     // the release was already installed: nothing changed
-    kFailed,      // ended with a code other than 0 or 3010
+    kFailed,      // ended with a code other than kResultOk or kResultRestartRequired
     kRolledBack,  // /rollback put the previous set back
 };
 
@@ -34,12 +36,12 @@ const wchar_t* OutcomeName(RunOutcome outcome);
 
 // The outcome of a run that ended with exitCode; rollback for /rollback, current when the
 // release was found already installed.
-RunOutcome OutcomeOf(int exitCode, bool rollback, bool current);
+RunOutcome OutcomeOf(config::ResultCode exitCode, bool rollback, bool current);
 
 // The record of a run that ended with exitCode and outcome: the release's times and identity
 // (the configuration's, which a silent run took from /src), the installed databases' times as
 // they are now, and rebootPending as given.
-ResultRecord CollectResultRecord(int exitCode, RunOutcome outcome, bool rebootPending);
+ResultRecord CollectResultRecord(config::ResultCode exitCode, RunOutcome outcome, bool rebootPending);
 
 // Writes every value of record; best effort (a failure is logged and otherwise ignored).
 void WriteResultRecord(const ResultRecord& record);

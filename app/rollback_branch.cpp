@@ -7,20 +7,20 @@
 
 namespace app {
 
-int RunRollbackBranch() {
+config::ResultCode RunRollbackBranch() {
     if (!config::Config().suiteInstalled) {
         fw::LogStep(L"rollback: suite not installed: exit %d", config::kResultSuiteNotInstalled);
         return config::kResultSuiteNotInstalled;
     }
     install::CInstallProc worker;  // its work folder only serves the action script's helpers
-    if (worker.ResultCode() != 0) {
+    if (worker.ResultCode() != config::kResultOk) {
         fw::LogStep(L"rollback: no work folder: exit %d", worker.ResultCode());
         return worker.ResultCode();
     }
     worker.SetSuiteFolder(config::Config().suiteFolder);
     worker.RunRollback();
     worker.CleanupWorkFolder();
-    const int result = worker.ResultCode();
+    const config::ResultCode result = worker.ResultCode();
     fw::LogStep(L"rollback: exit %d", result);
     return result;
 }

@@ -68,7 +68,7 @@ void RegisterLowerLayerHooks() {
 // comes before the start-up loads gdiplus.dll, so it loads the library itself: the box is
 // drawn from the skin images like every other.
 void ShowAlreadyRunningBox(const wchar_t* textKey, HWND owner) {
-    if (!sys::LoadSystemLibrary(L"gdiplus.dll"))
+    if (!sys::LoadSystemLibraryForProcess(L"gdiplus.dll"))
         fw::LogStep(L"gdiplus.dll cannot be loaded for the already-running box (error %lu)",
                     ::GetLastError());
     fw::GdiplusScope gdiplus;
@@ -91,19 +91,20 @@ void SetInteractiveCaptions() {
 }
 
 // outcome gets the result for the record: what the window ended with (the exit code stays 0).
-int RunInteractiveBranch(int showCommand, int& outcome) {
+config::ResultCode RunInteractiveBranch(int showCommand, config::ResultCode& outcome) {
     fw::GdiplusScope gdiplus;
     Config().showSuite = true;
     SetupSkinFontsForLanguage();
     SetInteractiveCaptions();
 
-    int result = config::kResultOk;
+    config::ResultCode result = config::kResultOk;
     if (Config().suiteInstalled) {
         if (!install::StartInteractiveWorker()) {
             fw::LogStep(L"installation worker cannot be created: exit %d", config::kResultNoWorker);
             ::ExitProcess(config::kResultNoWorker);
         }
-        result = windows::RunMainWindow(showCommand, &outcome);
+        // The window's loop ends with 0 whatever the outcome.
+        result = static_cast<config::ResultCode>(windows::RunMainWindow(showCommand, &outcome));
     } else {
         fw::LogStep(L"interactive: suite not installed, offering its web page");
         int answer = skin::ShowSkinMessageBox(nullptr, GetInt(L"poplogo"),
@@ -149,14 +150,15 @@ bool IsRestartPending() {
 // The end of a run that got past its guards: the restart code if asked for, the record (of
 // recorded when that differs from the exit code, as an interactive run's outcome does).
 // rollback and current say what a run that ended well did.
-int FinishRun(int result, const AdminSwitches& admin, int recorded = config::kResultOk, bool rollback = false,
-              bool current = false) {
+config::ResultCode FinishRun(config::ResultCode result, const AdminSwitches& admin,
+                             config::ResultCode recorded = config::kResultOk, bool rollback = false,
+                             bool current = false) {
     const bool restartPending = IsRestartPending();
     if (restartPending && admin.rebootCode && result == config::kResultOk) {
         fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
         result = config::kResultRestartRequired;
     }
-    const int recordedCode = recorded != config::kResultOk ? recorded : result;
+    const config::ResultCode recordedCode = recorded != config::kResultOk ? recorded : result;
     WriteResultRecord(
         CollectResultRecord(recordedCode, OutcomeOf(recordedCode, rollback, current), restartPending));
     return result;
@@ -179,7 +181,7 @@ bool IsVerifyRun(const wchar_t* commandLine) {
 
 }  // namespace
 
-int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
+config::ResultCode RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     sys::RestrictDllSearchToSystem();
     OpenLogIfAsked(commandLine);
     fw::LogStep(L"start: %ls", ::GetCommandLineW());
@@ -224,7 +226,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     }
     fw::LogStep(L"guards taken");
 
-    if (!sys::LoadSystemLibrary(L"gdiplus.dll")) {
+    if (!sys::LoadSystemLibraryForProcess(L"gdiplus.dll")) {
         fw::LogStep(L"gdiplus.dll cannot be loaded: exit %d", config::kResultNoGdiPlus);
         if (!silent)
             ::MessageBoxW(nullptr, GetString(L"ERROR_CNNOGDIPLUS").c_str(), GetString(L"title").c_str(),
@@ -254,12 +256,12 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
 
     std::wstring rollbackValue;
     const bool rollback = switches.Lookup(L"rollback", rollbackValue);
-    int outcome = config::kResultOk;
+    config::ResultCode outcome = config::kResultOk;
     bool current = false;
-    int result = admin.verify ? RunVerifyBranch(silent)
-                 : rollback   ? RunRollbackBranch()
-                 : silent     ? RunSilentBranch(ownGuard, current)
-                              : RunInteractiveBranch(showCommand, outcome);
+    config::ResultCode result = admin.verify ? RunVerifyBranch(silent)
+                                : rollback   ? RunRollbackBranch()
+                                : silent     ? RunSilentBranch(ownGuard, current)
+                                             : RunInteractiveBranch(showCommand, outcome);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();

@@ -1,9 +1,11 @@
 #pragma once
 #include <windows.h>
 
+#include "config/result_codes.h"
+
 namespace app {
 
 // The whole run from the entry point to the exit code: start-up, one branch, teardown.
-int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand);
+config::ResultCode RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand);
 
 }  // namespace app

@@ -41,7 +41,7 @@ std::wstring SuiteCopyPath() {
 
 }  // namespace
 
-int RunSilentPreChecks() {
+config::ResultCode RunSilentPreChecks() {
     const std::wstring& suite = Config().suiteFolder;
     if (GuardExists(kSuiteSetupGuardName)) return config::kResultSuiteInstallerRunning;
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) return config::kResultDatabaseNewer;
@@ -60,7 +60,7 @@ int RunSilentPreChecks() {
 namespace {
 
 // Not the suite's own copy: unpack the hand-over package for it and stop.
-int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
+config::ResultCode HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
     std::wstring package;
     if (!worker.ExtractInstallerPackage(package)) {
         fw::LogStep(L"silent: hand-over package cannot be prepared: exit %d", config::kResultCannotPrepare);
@@ -76,7 +76,8 @@ int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
     return config::kResultHandedOver;
 }
 
-int InstallSilently(install::CInstallProc& worker, const install::CPayloadSource& release, bool& current) {
+config::ResultCode InstallSilently(install::CInstallProc& worker, const install::CPayloadSource& release,
+                                   bool& current) {
     if (install::IsReleaseCurrent(release.Module(), Config().payloadFlags, Config().suiteFolder)) {
         fw::LogStep(L"silent: release %lu is already installed: nothing to do", Config().releaseIdentity);
         current = true;
@@ -85,7 +86,7 @@ int InstallSilently(install::CInstallProc& worker, const install::CPayloadSource
     windows::CSilentMsgHanlder notifier;
     worker.SilentInstall(release.Module(), notifier);
     notifier.Destroy();
-    if (worker.ResultCode() == 0) {
+    if (worker.ResultCode() == config::kResultOk) {
         windows::FinishUpdate(nullptr);
         return config::kResultOk;
     }
@@ -94,13 +95,13 @@ int InstallSilently(install::CInstallProc& worker, const install::CPayloadSource
 
 }  // namespace
 
-int ReadRelease(install::CPayloadSource& release) {
-    const int code = release.Open(Config().sourcePath);
+config::ResultCode ReadRelease(install::CPayloadSource& release) {
+    const config::ResultCode code = release.Open(Config().sourcePath);
     if (code == config::kResultOk) Config().AdoptRelease(release.Values());
     return code;
 }
 
-int RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current) {
+config::ResultCode RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current) {
     current = false;
     Config().AdoptRelease(config::ReleaseValues());  // the program's own databases are not the run's
     if (!Config().suiteInstalled) {
@@ -111,20 +112,20 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current) {
     const std::wstring suiteCopy = SuiteCopyPath();
 
     install::CInstallProc worker;
-    if (worker.ResultCode() != 0) {
+    if (worker.ResultCode() != config::kResultOk) {
         fw::LogStep(L"silent: no work folder: exit %d", worker.ResultCode());
         return worker.ResultCode();
     }
     if (suiteCopy.empty() || ::lstrcmpiW(ownPath.c_str(), suiteCopy.c_str()) != 0) {
         fw::LogStep(L"silent: running as %ls, not as %ls", ownPath.c_str(), suiteCopy.c_str());
-        const int handedOver = HandOver(worker, ownGuard);
+        const config::ResultCode handedOver = HandOver(worker, ownGuard);
         worker.CleanupWorkFolder();  // the package lies in the suite folder; the work folder only took the
                                      // check
         return handedOver;
     }
 
     install::CPayloadSource release;
-    int result = ReadRelease(release);
+    config::ResultCode result = ReadRelease(release);
     if (result != config::kResultOk) {
         fw::LogStep(L"silent: the release cannot be read: %d", result);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 // The silent run (/s): pre-checks, hand-over, silent installation and its report.
+#include "config/result_codes.h"
 #include "framework/unique_handle.h"
 #include "install/archive/payload_source.h"
 
@@ -10,16 +11,18 @@ namespace app {
 // The release named by /src decides everything about the databases: it is opened and its
 // signature checked before the pre-checks, and the configuration adopts its values (until
 // then it describes no release). current is set when that release was already installed:
-// the run then changed nothing and ends with 0.
-int RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current);
+// the run then changed nothing and ends with kResultOk.
+config::ResultCode RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current);
 
-// The silent pre-checks, in order, the first failing one deciding: 120, 115, 107, 109, 112,
-// 111; 0 when the run may go on. Writes nothing that stays (the write test's probe file is
-// deleted again).
-int RunSilentPreChecks();
+// The silent pre-checks, in order, the first failing one deciding: kResultSuiteInstallerRunning,
+// kResultDatabaseNewer, kResultOldWindows, kResultSuiteFolderNotWritable, kResultNotLocalDisk,
+// kResultLowDiskSpace; kResultOk when the run may go on. Writes nothing that stays (the write
+// test's probe file is deleted again).
+config::ResultCode RunSilentPreChecks();
 
 // Opens the release named by /src into release (its signature checked) and makes the
-// configuration adopt its values; 0, or the code that ends the run (123, 122).
-int ReadRelease(install::CPayloadSource& release);
+// configuration adopt its values; kResultOk, or the code that ends the run
+// (kResultSourceNotLoadable, kResultBadSignature).
+config::ResultCode ReadRelease(install::CPayloadSource& release);
 
 }  // namespace app

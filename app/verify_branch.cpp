@@ -19,19 +19,19 @@ namespace {
 using config::Config;
 
 // current is set when an installation would find the release already installed.
-int Verdict(bool& current) {
+config::ResultCode Verdict(bool& current) {
     if (!Config().suiteInstalled) return config::kResultSuiteNotInstalled;
     install::CPayloadSource release;
     HMODULE module = ::GetModuleHandleW(nullptr);
     if (!Config().sourcePath.empty()) {
         // As a silent run reads it: the release decides the time comparison and what is tested.
-        const int opened = ReadRelease(release);
+        const config::ResultCode opened = ReadRelease(release);
         if (opened != config::kResultOk) return opened;
         module = release.Module();
     }
-    const int preCheck = RunSilentPreChecks();
+    const config::ResultCode preCheck = RunSilentPreChecks();
     if (preCheck != config::kResultOk) return preCheck;
-    const int tested = install::VerifyPayload(module);
+    const config::ResultCode tested = install::VerifyPayload(module);
     if (tested != config::kResultOk) return tested;
     current = install::IsReleaseCurrent(module, Config().payloadFlags, Config().suiteFolder);
     return config::kResultOk;
@@ -39,7 +39,7 @@ int Verdict(bool& current) {
 
 // "VERIFY_PASSED" ("VERIFY_CURRENT" when already installed), or "VERIFY_FAILED" with the
 // code filled in.
-std::wstring VerdictText(int code, bool current) {
+std::wstring VerdictText(config::ResultCode code, bool current) {
     if (code == config::kResultOk)
         return config::GetStringOrEnglish(current ? L"VERIFY_CURRENT" : L"VERIFY_PASSED");
     const std::wstring format = config::GetStringOrEnglish(L"VERIFY_FAILED");
@@ -50,10 +50,10 @@ std::wstring VerdictText(int code, bool current) {
 
 }  // namespace
 
-int RunVerifyBranch(bool silent) {
+config::ResultCode RunVerifyBranch(bool silent) {
     fw::LogStep(L"verify: source \"%ls\"", Config().sourcePath.c_str());
     bool current = false;
-    const int code = Verdict(current);
+    const config::ResultCode code = Verdict(current);
     fw::LogStep(L"verify: verdict %d%ls", code, current ? L", the release is already installed" : L"");
     if (!silent) ShowAdminBox(VerdictText(code, current));
     return code;

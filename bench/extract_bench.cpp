@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "install/archive/archive_library.h"
-#include "install/switch/folder_tree.h"
 #include "install/archive/payload_extraction.h"
+#include "install/switch/folder_tree.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {
@@ -32,8 +32,8 @@ int wmain(int argc, wchar_t** argv) {
     auto ms = [&](const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
         return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
     };
-    std::fprintf(stderr, "result=%d load_ms=%.0f extract_ms=%.0f peak_working_set=%lu peak_private=%lu\n", result,
-                 ms(loading, start), ms(start, end),
+    std::fprintf(stderr, "result=%d load_ms=%.0f extract_ms=%.0f peak_working_set=%lu peak_private=%lu\n",
+                 result, ms(loading, start), ms(start, end),
                  static_cast<unsigned long>(memory.PeakWorkingSetSize),
                  static_cast<unsigned long>(memory.PeakPagefileUsage));
     ::FreeLibrary(payload);

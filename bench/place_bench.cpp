@@ -26,7 +26,9 @@ class CItemRecorder : public install::IExtractCallback {
 public:
     explicit CItemRecorder(install::CStagedFileFlusher* flusher) : flusher_(flusher) {}
     void OnExtractBegin(const wchar_t*, const wchar_t*) override {}
-    int OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILETIME*) override { return install::kExtractItem; }
+    int OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILETIME*) override {
+        return install::kExtractItem;
+    }
     void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool) override {
         install::JournalEntry entry;
         entry.item = itemPath;
@@ -127,13 +129,15 @@ bool UnpackAndSwitch(HMODULE payload, const install::StagingArea& area, SwitchTi
 // write-back of the first's 200 MB, so the caller alternates it.
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: bench_place 7Z_DLL INSTALLER_EXE ENGINE_ROOT plain-first|switch-first\n");
+        std::fprintf(stderr,
+                     "usage: bench_place 7Z_DLL INSTALLER_EXE ENGINE_ROOT plain-first|switch-first\n");
         return 2;
     }
     const std::wstring engineRoot = argv[3];
     const bool plainFirst = std::wstring(argv[4]) == L"plain-first";
     if (!install::LoadArchiveLibrary(argv[1])) return 3;
-    HMODULE payload = ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE payload =
+        ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     const install::StagingArea area = install::StagingAreaFor(engineRoot);
     if (!payload || area.Empty()) return 4;
 
@@ -145,11 +149,12 @@ int wmain(int argc, wchar_t** argv) {
     const double bareRenames = BareRenamesSeconds(area.root + L"bare_renames", change.files);
     if (bareRenames < 0) return 7;
 
-    std::fprintf(stderr,
-                 "files=%u unpack_plain_s=%.3f unpack_flushed_s=%.3f flush_wait_s=%.3f switch_placement_s=%.3f "
-                 "bare_renames_s=%.3f\n",
-                 static_cast<unsigned>(change.files), plain, change.unpack, change.flushWait, change.placement,
-                 bareRenames);
+    std::fprintf(
+        stderr,
+        "files=%u unpack_plain_s=%.3f unpack_flushed_s=%.3f flush_wait_s=%.3f switch_placement_s=%.3f "
+        "bare_renames_s=%.3f\n",
+        static_cast<unsigned>(change.files), plain, change.unpack, change.flushWait, change.placement,
+        bareRenames);
     ::FreeLibrary(payload);
     return 0;
 }

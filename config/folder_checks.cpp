@@ -95,7 +95,7 @@ DriveClass GetDriveClass(wchar_t letter) {
     return DriveClassFor(type, type == DRIVE_FIXED && IsDriveOnUsbOr1394(letter));
 }
 
-int CheckFolderUsable(const wchar_t* path) {
+ResultCode CheckFolderUsable(const wchar_t* path) {
     const size_t length = path ? wcslen(path) : 0;
     if (!path || length < 4 || length > 259) return kResultBadFolderPath;
     if (GetDriveClass(path[0]) != kDriveLocalDisk) return kResultNotLocalDisk;

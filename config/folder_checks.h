@@ -40,7 +40,7 @@ bool IsDriveOnUsbOr1394(wchar_t driveLetter);
 // kResultOk when path can take the work folder (it is created), else the first failing code:
 // kResultBadFolderPath, kResultNotLocalDisk, kResultLowDiskSpace, kResultCannotPrepare (the
 // folder cannot be created or written to).
-int CheckFolderUsable(const wchar_t* path);
-inline int CheckFolderUsable(const std::wstring& path) { return CheckFolderUsable(path.c_str()); }
+ResultCode CheckFolderUsable(const wchar_t* path);
+inline ResultCode CheckFolderUsable(const std::wstring& path) { return CheckFolderUsable(path.c_str()); }
 
 }  // namespace config

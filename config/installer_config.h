@@ -16,7 +16,8 @@ namespace config {
 class CInstallerConfig {
 public:
     // Reads the embedded resources of module (null: the program) and chooses the language.
-    // False when the chosen language has no section (the program then ends with 101).
+    // False when the chosen language has no section (the program then ends with
+    // kResultNoLanguageSection).
     bool Load(HMODULE module = nullptr);
 
     // Makes release the one the run installs: its payload flags, database times and identity

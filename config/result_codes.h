@@ -7,6 +7,8 @@ namespace config {
 
 enum ResultCode : int {
     kResultOk = 0,
+    // 101 has two meanings, one name each. The folder check's never ends a run: the work
+    // folder's drive scan tries short paths after it and the last one tried decides.
     kResultNoLanguageSection = 101,  // the configuration has no section for the chosen language
     kResultBadFolderPath = 101,      // folder check: null, shorter than 4 or longer than 259 characters
     kResultNoGdiPlus = 102,

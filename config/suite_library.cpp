@@ -46,18 +46,18 @@ std::wstring LibraryPath() {
 
 // The signature test and the load happen while this process holds the file open without
 // write or delete sharing, so the file that was checked is the file that is loaded.
-HMODULE LoadCheckedLibrary(const std::wstring& path) {
+fw::UniqueModule LoadCheckedLibrary(const std::wstring& path) {
     fw::UniqueFile pinned(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    FW_RETURN_IF(!pinned, nullptr, L"suite library %ls cannot be opened (error %lu)", path.c_str(),
+    FW_RETURN_IF(!pinned, {}, L"suite library %ls cannot be opened (error %lu)", path.c_str(),
                  ::GetLastError());
     const bool trustedProcess = g_trustQuery && g_trustQuery(::GetCurrentProcessId());
     if (!trustedProcess) {
         const SignatureVerdict verdict = VerifyMakerSignature(path, MakerPinsOfProgram(), pinned.get());
-        FW_RETURN_IF(verdict != SignatureVerdict::kTrusted, nullptr, L"suite library %ls refused: %ls",
+        FW_RETURN_IF(verdict != SignatureVerdict::kTrusted, {}, L"suite library %ls refused: %ls",
                      path.c_str(), VerdictName(verdict));
     }
-    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    fw::UniqueModule module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module) fw::LogStep(L"suite library %ls does not load (error %lu)", path.c_str(), ::GetLastError());
     return module;
 }
@@ -69,7 +69,7 @@ void LoadOnce(SuiteLibrary& lib) {
     if (!::GetModuleHandleExW(0, kSuiteLibraryName, module.put())) {
         const std::wstring path = LibraryPath();
         if (path.empty()) return;
-        module.reset(LoadCheckedLibrary(path));
+        module = LoadCheckedLibrary(path);
         if (!module) return;
     }
     auto initLibs = reinterpret_cast<InitLibsFn>(::GetProcAddress(module.get(), "InitLibs"));

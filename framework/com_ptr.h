@@ -45,8 +45,6 @@ public:
         return &ptr_;
     }
     void** put_void() { return reinterpret_cast<void**>(put()); }
-    // Gives the reference to the caller (for an out-parameter of our own).
-    T* detach() { return std::exchange(ptr_, nullptr); }
     // A further reference for an out-parameter; this pointer keeps its own.
     template <typename U>
     void copy_to(U** out) const {

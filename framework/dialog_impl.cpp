@@ -33,7 +33,7 @@ bool RepliesDirectly(UINT message) {
 }  // namespace
 
 INT_PTR CIndirectDialogImpl::DoModal(HWND owner, LPARAM initParam) {
-    if (hwnd_) {
+    if (Handle()) {
         ::SetLastError(ERROR_INVALID_STATE);
         return -1;
     }
@@ -50,29 +50,23 @@ INT_PTR CIndirectDialogImpl::DoModal(HWND owner, LPARAM initParam) {
     return result;
 }
 
-BOOL CIndirectDialogImpl::EndDialog(INT_PTR result) { return hwnd_ ? ::EndDialog(hwnd_, result) : FALSE; }
+BOOL CIndirectDialogImpl::EndDialog(INT_PTR result) {
+    return Handle() ? ::EndDialog(Handle(), result) : FALSE;
+}
 
 INT_PTR CALLBACK CIndirectDialogImpl::StartDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CIndirectDialogImpl* self = creatingDialog;
     if (!self) return FALSE;
     creatingDialog = nullptr;
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    Bind(self, hwnd, DWLP_USER);
     ::SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(DialogProc));
     return DialogProc(hwnd, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK CIndirectDialogImpl::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CIndirectDialogImpl*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
-    if (!self) return FALSE;
     LRESULT result = 0;
-    const bool handled = self->ProcessWindowMessage(hwnd, message, wParam, lParam, result);
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
-        self->hwnd_ = nullptr;
-        return handled ? TRUE : FALSE;
-    }
-    if (!handled) return FALSE;
+    if (!Dispatch(hwnd, DWLP_USER, message, wParam, lParam, result)) return FALSE;
+    if (message == WM_NCDESTROY) return TRUE;
     if (RepliesDirectly(message)) return static_cast<INT_PTR>(result);
     ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
     return TRUE;

@@ -1,7 +1,8 @@
 #pragma once
-// Message maps in the shape of WTL's, for classes derived from fw::CWindowImpl (or anything
-// that has the same ProcessWindowMessage). Each handler may clear `handled` to let the map go
-// on looking; the flag is local to one call, so nested dispatch cannot disturb it.
+// Message maps in the shape of WTL's, for classes derived from fw::CMessageTarget (windows,
+// dialogs, worker threads; framework/window_binding.h). Each handler may clear `handled` to
+// let the map go on looking; the flag is local to one call, so nested dispatch cannot disturb
+// it.
 //
 //   BEGIN_MSG_MAP(CMyWindow)
 //       MESSAGE_HANDLER(WM_CREATE, OnCreate)

@@ -2,6 +2,8 @@
 // Move-only owners for Win32 handles. Each handle kind is one alias over a close policy, so
 // no code path closes a handle by hand and another forgets to.
 #include <windows.h>
+// Needs windows.h first.
+#include <wincrypt.h>
 
 #include <utility>
 
@@ -84,6 +86,27 @@ struct DestroyIconCall {
 struct LocalFreeCall {
     void operator()(HLOCAL h) const { ::LocalFree(h); }
 };
+struct GlobalFreeCall {
+    void operator()(HGLOBAL h) const { ::GlobalFree(h); }
+};
+struct CloseServiceCall {
+    void operator()(SC_HANDLE h) const { ::CloseServiceHandle(h); }
+};
+struct CertCloseStoreCall {
+    void operator()(HCERTSTORE h) const { ::CertCloseStore(h, 0); }
+};
+struct CryptMsgCloseCall {
+    void operator()(HCRYPTMSG h) const { ::CryptMsgClose(h); }
+};
+struct CertFreeContextCall {
+    void operator()(PCCERT_CONTEXT h) const { ::CertFreeCertificateContext(h); }
+};
+struct CryptReleaseContextCall {
+    void operator()(HCRYPTPROV h) const { ::CryptReleaseContext(h, 0); }
+};
+struct CryptDestroyHashCall {
+    void operator()(HCRYPTHASH h) const { ::CryptDestroyHash(h); }
+};
 
 using UniqueHandleNull =
     UniqueHandle<HandlePolicy<HANDLE, CloseHandleCall>>;  // threads, events, mutexes, processes
@@ -94,10 +117,53 @@ using UniqueModule = UniqueHandle<HandlePolicy<HMODULE, FreeLibraryCall>>;
 using UniqueGdiObject = UniqueHandle<HandlePolicy<HGDIOBJ, DeleteObjectCall>>;
 using UniqueBitmap = UniqueHandle<HandlePolicy<HBITMAP, DeleteObjectCall>>;
 using UniqueFont = UniqueHandle<HandlePolicy<HFONT, DeleteObjectCall>>;
+using UniqueRegion = UniqueHandle<HandlePolicy<HRGN, DeleteObjectCall>>;
 using UniqueDc = UniqueHandle<HandlePolicy<HDC, DeleteDcCall>>;
 using UniqueWindow = UniqueHandle<HandlePolicy<HWND, DestroyWindowCall>>;
 using UniqueIcon = UniqueHandle<HandlePolicy<HICON, DestroyIconCall>>;
 using UniqueLocal = UniqueHandle<HandlePolicy<HLOCAL, LocalFreeCall>>;
+using UniqueGlobal = UniqueHandle<HandlePolicy<HGLOBAL, GlobalFreeCall>>;
+using UniqueService = UniqueHandle<HandlePolicy<SC_HANDLE, CloseServiceCall>>;  // also the manager
+using UniqueCertStore = UniqueHandle<HandlePolicy<HCERTSTORE, CertCloseStoreCall>>;
+using UniqueCryptMsg = UniqueHandle<HandlePolicy<HCRYPTMSG, CryptMsgCloseCall>>;
+using UniqueCertContext = UniqueHandle<HandlePolicy<PCCERT_CONTEXT, CertFreeContextCall>>;
+using UniqueCryptProv = UniqueHandle<HandlePolicy<HCRYPTPROV, CryptReleaseContextCall>>;
+using UniqueCryptHash = UniqueHandle<HandlePolicy<HCRYPTHASH, CryptDestroyHashCall>>;
+
+// Both handles CreateProcess hands out, closed together.
+class UniqueProcessInformation {
+public:
+    UniqueProcessInformation() = default;
+    ~UniqueProcessInformation() { reset(); }
+    UniqueProcessInformation(const UniqueProcessInformation&) = delete;
+    UniqueProcessInformation& operator=(const UniqueProcessInformation&) = delete;
+    UniqueProcessInformation(UniqueProcessInformation&& other) noexcept
+        : info_(std::exchange(other.info_, PROCESS_INFORMATION{})) {}
+    UniqueProcessInformation& operator=(UniqueProcessInformation&& other) noexcept {
+        if (this != &other) {
+            reset();
+            info_ = std::exchange(other.info_, PROCESS_INFORMATION{});
+        }
+        return *this;
+    }
+
+    HANDLE process() const { return info_.hProcess; }
+    HANDLE thread() const { return info_.hThread; }
+
+    void reset() {
+        if (info_.hThread) ::CloseHandle(info_.hThread);
+        if (info_.hProcess) ::CloseHandle(info_.hProcess);
+        info_ = {};
+    }
+    // Closes both handles and returns the structure for CreateProcess to fill.
+    PROCESS_INFORMATION* put() {
+        reset();
+        return &info_;
+    }
+
+private:
+    PROCESS_INFORMATION info_ = {};
+};
 
 // A window's DC from GetDC (the screen's for a null window), released at scope exit.
 class ScopedWindowDc {
@@ -130,21 +196,17 @@ private:
     HGDIOBJ old_;
 };
 
-// Runs a callable at scope exit unless released.
+// Runs a callable at scope exit, on every path out.
 template <typename F>
 class ScopeExit {
 public:
     explicit ScopeExit(F f) : f_(std::move(f)) {}
-    ~ScopeExit() {
-        if (armed_) f_();
-    }
+    ~ScopeExit() { f_(); }
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
-    void release() { armed_ = false; }
 
 private:
     F f_;
-    bool armed_ = true;
 };
 
 }  // namespace fw

@@ -9,8 +9,9 @@ namespace fw {
 CWindowImpl::~CWindowImpl() {
     // A window must not outlive its object: its procedure would reach freed memory.
     if (IsWindow()) {
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
+        const HWND window = Handle();
+        Unbind(GWLP_USERDATA);
+        ::DestroyWindow(window);
     }
 }
 
@@ -29,7 +30,7 @@ const wchar_t* CWindowImpl::RegisterClassOnce() {
 
     WNDCLASSEXW wc = {sizeof(wc)};
     wc.style = info.style;
-    wc.lpfnWndProc = StartWindowProc;
+    wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
     wc.hCursor = info.cursor ? ::LoadCursorW(nullptr, info.cursor) : nullptr;
     wc.hbrBackground = info.background;
@@ -39,7 +40,7 @@ const wchar_t* CWindowImpl::RegisterClassOnce() {
 
 HWND CWindowImpl::Create(HWND parent, const RECT* rect, const wchar_t* name, DWORD style, DWORD exStyle,
                          HMENU menuOrId) {
-    if (hwnd_) return nullptr;
+    if (Handle()) return nullptr;
     const wchar_t* className = RegisterClassOnce();
     if (!className) return nullptr;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
@@ -52,37 +53,9 @@ HWND CWindowImpl::Create(HWND parent, const RECT* rect, const wchar_t* name, DWO
         x = y = width = height = 0;
     }
     return ::CreateWindowExW(exStyle, className, name, style, x, y, width, height, parent, menuOrId,
-                             Module().Instance(), this);
+                             Module().Instance(), static_cast<CMessageTarget*>(this));
 }
 
-BOOL CWindowImpl::DestroyWindow() { return hwnd_ ? ::DestroyWindow(hwnd_) : FALSE; }
-
-// The object arrives with WM_NCCREATE; messages before it (WM_GETMINMAXINFO) get the default.
-LRESULT CALLBACK CWindowImpl::StartWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<CWindowImpl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        if (self) {
-            self->hwnd_ = hwnd;
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-            ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
-            return WindowProc(hwnd, message, wParam, lParam);
-        }
-    }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-LRESULT CALLBACK CWindowImpl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CWindowImpl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-
-    LRESULT result = 0;
-    if (!self->ProcessWindowMessage(hwnd, message, wParam, lParam, result))
-        result = ::DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-    }
-    return result;
-}
+BOOL CWindowImpl::DestroyWindow() { return Handle() ? ::DestroyWindow(Handle()) : FALSE; }
 
 }  // namespace fw

@@ -1,8 +1,10 @@
 #pragma once
-// A window object bound to its HWND: the window procedure finds the object and hands every
-// message to its message map (framework/message_map.h); what the map leaves unhandled goes to
-// DefWindowProc. The object must outlive its window; after WM_NCDESTROY it holds no handle.
+// A window object bound to its HWND (framework/window_binding.h): every message goes to its
+// message map (framework/message_map.h); what the map leaves unhandled goes to DefWindowProc.
+// The object must outlive its window; after WM_NCDESTROY it holds no handle.
 #include <windows.h>
+
+#include "framework/window_binding.h"
 
 namespace fw {
 
@@ -13,12 +15,10 @@ struct WindowClassInfo {
     const wchar_t* cursor = IDC_ARROW;
 };
 
-class CWindowImpl {
+class CWindowImpl : public CMessageTarget {
 public:
     CWindowImpl() = default;
-    virtual ~CWindowImpl();
-    CWindowImpl(const CWindowImpl&) = delete;
-    CWindowImpl& operator=(const CWindowImpl&) = delete;
+    ~CWindowImpl() override;
 
     // Registers the class on first use and creates the window. Returns null on failure
     // (GetLastError is that of RegisterClassExW or CreateWindowExW).
@@ -26,22 +26,15 @@ public:
                 HMENU menuOrId = nullptr);
     BOOL DestroyWindow();
 
-    HWND Handle() const { return hwnd_; }
-    bool IsWindow() const { return hwnd_ && ::IsWindow(hwnd_); }
-
-    // Returns true when the message was handled; the reply is then in result.
-    virtual bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                      LRESULT& result) = 0;
+    HWND Handle() const { return BoundWindow(); }
+    bool IsWindow() const { return Handle() && ::IsWindow(Handle()); }
 
 protected:
     virtual WindowClassInfo GetWndClassInfo() const { return {}; }
 
 private:
-    static LRESULT CALLBACK StartWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     const wchar_t* RegisterClassOnce();
 
-    HWND hwnd_ = nullptr;
     wchar_t generatedClassName_[64] = {};
 };
 

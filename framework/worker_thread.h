@@ -12,26 +12,20 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <atomic>
 #include <string>
 
 #include "framework/message_loop.h"
 #include "framework/unique_handle.h"
+#include "framework/window_binding.h"
 
 namespace fw {
 
 template <typename T>
-class CSomWorkerThread {
+class CSomWorkerThread : public CMessageTarget {
 public:
+    // The message map (ProcessWindowMessage) runs on the worker thread, WM_CREATE included.
     CSomWorkerThread() = default;
-    CSomWorkerThread(const CSomWorkerThread&) = delete;
-    CSomWorkerThread& operator=(const CSomWorkerThread&) = delete;
-
-    // The message map: true when handled, with the answer in result; false lets the default
-    // procedure answer. Runs on the worker thread (WM_CREATE included).
-    virtual bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      LRESULT& result) = 0;
-    virtual ~CSomWorkerThread() { StopThread(INFINITE); }
+    ~CSomWorkerThread() override { StopThread(INFINITE); }
     // On the worker thread after the message loop ended, before the window goes.
     virtual void OnThreadExit() {}
 
@@ -68,7 +62,7 @@ public:
     }
     DWORD ThreadId() const { return threadId_; }
     // The message-only window; null before the thread made it and after it ended.
-    HWND Window() const { return window_; }
+    HWND Window() const { return BoundWindow(); }
 
 private:
     static const wchar_t* ClassName() {
@@ -79,12 +73,12 @@ private:
 
     bool CreateMessageWindow() {
         WNDCLASSEXW wc = {sizeof(wc)};
-        wc.lpfnWndProc = &WindowProc;
+        wc.lpfnWndProc = &CMessageTarget::WindowProc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = ClassName();
         ::RegisterClassExW(&wc);  // fails harmlessly when a second worker of T registered it
         return ::CreateWindowExW(0, ClassName(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                                 this) != nullptr;
+                                 static_cast<CMessageTarget*>(this)) != nullptr;
     }
 
     static DWORD WINAPI ThreadProc(void* param) {
@@ -94,32 +88,11 @@ private:
             CMessageLoop().Run();
             self->OnThreadExit();
         }
-        if (HWND window = self->window_) ::DestroyWindow(window);
+        if (HWND window = self->Window()) ::DestroyWindow(window);
         ::CoUninitialize();
         return 0;
     }
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            static_cast<CSomWorkerThread*>(create->lpCreateParams)->window_ = window;
-        }
-        auto* self = reinterpret_cast<CSomWorkerThread*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
-
-        LRESULT result = 0;
-        if (!self->ProcessWindowMessage(window, message, wParam, lParam, result))
-            result = ::DefWindowProcW(window, message, wParam, lParam);
-        if (message == WM_NCDESTROY) {
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            self->window_ = nullptr;
-        }
-        return result;
-    }
-
-    // Written on the worker thread, read by the owner when it posts.
-    std::atomic<HWND> window_{nullptr};
     UniqueHandleNull thread_;
     DWORD threadId_ = 0;
 };

@@ -8,15 +8,17 @@
 #include "config/app_paths.h"
 #include "config/installer_config.h"
 #include "framework/unique_handle.h"
+#include "install/switch/staging_area.h"
 
 namespace install {
 namespace {
 
 constexpr char kUpdateTimeLabel[] = "Update time GMT:";
 
+// Ends with "\\"; empty when no suite folder is registered, and then no database is found.
 std::wstring EngineCheckRoot() {
     const std::wstring suite = DatabaseCheckFolder();
-    return suite + L"DeepScan\\SDEng\\";
+    return suite.empty() ? std::wstring() : EngineRootOf(suite) + L"\\";
 }
 
 bool AnyExists(const std::wstring& folder, std::initializer_list<const wchar_t*> names) {
@@ -26,9 +28,10 @@ bool AnyExists(const std::wstring& folder, std::initializer_list<const wchar_t*>
 }
 
 std::wstring UpdateFile(int engine) {
-    if (engine == kEngineBitdefender)
-        return DatabaseCheckFolder() + L"deepscan\\SDEng\\bd\\Plugins\\update_BD.txt";
-    if (engine == kEngineAvira) return EngineCheckRoot() + L"savapi\\update_AVIRA.txt";
+    const std::wstring root = EngineCheckRoot();
+    if (root.empty()) return {};
+    if (engine == kEngineBitdefender) return root + L"bd\\Plugins\\update_BD.txt";
+    if (engine == kEngineAvira) return root + L"savapi\\update_AVIRA.txt";
     return {};
 }
 
@@ -64,12 +67,14 @@ std::wstring DatabaseCheckFolder() {
 }
 
 bool IsBdDatabasePresent() {
-    return AnyExists(EngineCheckRoot() + L"bd\\Plugins",
-                     {L"\\emalware.001", L"\\emalware.002", L"\\emalware.003"});
+    const std::wstring root = EngineCheckRoot();
+    return !root.empty() &&
+           AnyExists(root + L"bd\\Plugins", {L"\\emalware.001", L"\\emalware.002", L"\\emalware.003"});
 }
 
 bool IsAviraDatabasePresent() {
-    return AnyExists(EngineCheckRoot() + L"savapi\\", {L"vbase000.vdf", L"aeoffice.dll", L"aebb.dll"});
+    const std::wstring root = EngineCheckRoot();
+    return !root.empty() && AnyExists(root + L"savapi\\", {L"vbase000.vdf", L"aeoffice.dll", L"aebb.dll"});
 }
 
 bool ReadDatabaseTime(int engine, std::wstring& time) {

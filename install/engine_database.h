@@ -11,7 +11,7 @@ enum Engine : int { kEngineBitdefender = 1, kEngineAvira = 2 };
 enum DatabaseState : int {
     kNoDatabaseInstalled = 0,
     kDatabaseNotNewer = 1,
-    kInstalledDatabaseNewer = 2,  // the program refuses to install (exit or report 115)
+    kInstalledDatabaseNewer = 2,  // the program refuses to install (exit or report kResultDatabaseNewer)
 };
 
 // The suite folder for the database checks, always ending with "\"; empty when the App

@@ -3,15 +3,11 @@
 #include <process.h>
 #include <shlwapi.h>
 
-#include "config/folder_checks.h"
 #include "config/installer_config.h"
 #include "config/result_codes.h"
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
-#include "install/archive/archive_library.h"
-#include "install/archive/carried_archives.h"
 #include "install/archive/payload_extraction.h"
-#include "install/fault_points.h"
 #include "install/progress.h"
 #include "install/script/shell.h"
 #include "install/suite_control/process_lookup.h"
@@ -31,11 +27,6 @@ void FreeStartCommand(wchar_t* buffer) {
     if (buffer) ::HeapFree(::GetProcessHeap(), 0, buffer);
 }
 
-std::wstring WithoutTrailingSlash(std::wstring folder) {
-    if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    return folder;
-}
-
 }  // namespace
 
 CInstallProc::CInstallProc() {
@@ -52,7 +43,7 @@ CInstallProc::~CInstallProc() {
     FreeStartCommand(postedStart_.exchange(nullptr));
 }
 
-void CInstallProc::SetResult(int code) {
+void CInstallProc::SetResult(config::ResultCode code) {
     fw::LogStep(L"worker result %d", code);
     resultCode_ = code;
 }
@@ -86,7 +77,7 @@ void CInstallProc::CancelInstall() { ::InterlockedExchange(&cancel_, 1); }
 bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_CREATE) {
         // Unpacking right away: a user who confirms late finds the files ready.
-        if (resultCode_ == 0) ExtractPayload(false);
+        if (resultCode_ == config::kResultOk) ExtractPayload(false);
         result = 0;
         return true;
     }
@@ -105,149 +96,10 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARA
 
 void CInstallProc::OnThreadExit() { UnloadLibrary(); }
 
-// --- Unpacking --------------------------------------------------------------------------------
-
-bool CInstallProc::EnsureArchiveLibrary() {
-    if (archiveLibraryLoaded_) return true;
-    const std::wstring path = SuiteArchiveLibraryPath();
-    FW_RETURN_IF(path.empty() || !::PathFileExistsW(path.c_str()) || !LoadArchiveLibrary(path), false,
-                 L"archive library %ls missing or not loadable", path.c_str());
-    archiveLibraryLoaded_ = true;
-    return true;
-}
-
-void CInstallProc::UnloadLibrary() {
-    UnloadArchiveLibrary();
-    archiveLibraryLoaded_ = false;
-}
-
-bool CInstallProc::ExtractPayload(bool withSource) {
-    if (!EnsureArchiveLibrary()) {
-        SetResult(config::kResultNoArchiveLibrary);
-        return false;
-    }
-    const std::wstring outputFolder = ExtractionFolder();
-    if (!config::IsWritableFolder(outputFolder)) {
-        fw::LogStep(L"extraction folder %ls not writable", outputFolder.c_str());
-        SetResult(config::kResultCannotPrepare);
-        return false;
-    }
-    // A silent run's flags are its release's: the entry thread adopted them when it read it.
-    const uint32_t flags = config::Config().payloadFlags;
-    if (withSource && !payloadModule_) {
-        SetResult(config::kResultSourceNotLoadable);
-        return false;
-    }
-    return ExtractArchivesFrom(withSource ? payloadModule_ : ::GetModuleHandleW(nullptr), flags);
-}
-
-void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
-    const std::wstring& suite = config::Config().suiteFolder;
-    const StagingArea area = suite.empty() ? StagingArea() : StagingAreaFor(EngineRootOf(suite));
-    UINT64 bytes = 0;
-    bool sized = true;
-    for (const CarriedArchive& archive : kCarriedArchives) {
-        UINT64 size = 0;
-        if (!(payloadFlags & archive.bit)) continue;
-        if (ArchiveResourceUnpackedSize(module, L"FILE", archive.id, size))
-            bytes += size;
-        else
-            sized = false;
-    }
-    if (!area.Empty() && sized && VolumeHasRoomFor(area.root, bytes) && TakeStagingArea(area)) {
-        unpackFolder_ = area.Incoming();
-        fw::LogStep(L"unpacking %llu bytes straight into the staging folder %ls on the engine's volume",
-                    static_cast<unsigned long long>(bytes), unpackFolder_.c_str());
-        return;
-    }
-    unpackFolder_.clear();
-    fw::LogStep(
-        L"unpacking %llu bytes into the work folder: the engine's volume has no room for them (or no "
-        L"staging folder); they are copied from there",
-        static_cast<unsigned long long>(bytes));
-}
-
-bool CInstallProc::TakeStagingArea(const StagingArea& area) {
-    if (staging_.root == area.root && stagingLock_) return true;
-    FW_RETURN_IF(!CreateComplexDir(area.root), false, L"staging folder %ls cannot be made (error %lu)",
-                 area.root.c_str(), ::GetLastError());
-    fw::UniqueFile lock = HoldRunLock(area.Lock());
-    if (!lock || ::PathFileExistsW(area.Journal().c_str())) {
-        // A switch the start could not resolve is not overwritten.
-        fw::LogStep(L"staging folder %ls is in use or holds an unresolved switch", area.root.c_str());
-        return false;
-    }
-    DeleteFolderTree(area.Incoming(), true);
-    DeleteFolderTree(area.Outgoing(), true);
-    if (!CreateComplexDir(area.Incoming())) return false;
-    staging_ = area;
-    stagingLock_ = std::move(lock);
-    return true;
-}
-
-bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
-    ChooseUnpackFolder(module, payloadFlags);
-    const std::wstring outputFolder = ExtractionFolder();
-    int last = -1;
-    bool any = false;
-    for (const CarriedArchive& archive : kCarriedArchives) {
-        if (!(payloadFlags & archive.bit)) continue;
-        any = true;
-        HRESULT failure = S_OK;
-        last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this, &failure);
-        if (last == kExtractWriteFailed && !unpackFolder_.empty()) {
-            // The engine's volume filled up: nothing of the new set stays there.
-            flusher_.Finish();
-            fw::LogStep(L"staging failed: the engine's volume could not take the files (0x%08lX)",
-                        static_cast<unsigned long>(failure));
-            DeleteFolderTree(staging_.Incoming(), true);
-            SetResult(config::kResultNotPlaced);
-        } else if (last != 0) {
-            SetResult(config::kResultExtractionFailed);
-        }
-    }
-    // The staged files must be on the disk before a journal names them.
-    if (!unpackFolder_.empty() && !flusher_.Finish() && resultCode_ == 0) {
-        fw::LogStep(L"staging failed: the staged files are not all on the disk");
-        DeleteFolderTree(staging_.Incoming(), true);
-        SetResult(config::kResultNotPlaced);
-    }
-    fw::LogStep(L"unpacked %u files", static_cast<unsigned>(extractedFiles_.size()));
-    return any && last == 0;
-}
-
-void CInstallProc::OnExtractBegin(const wchar_t* archiveName, const wchar_t* outputFolder) {
-    fw::LogStep(L"unpacking archive %ls into %ls", archiveName, outputFolder);
-}
-
-int CInstallProc::OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILETIME*) {
-    return cancel_ ? kAbortExtraction : kExtractItem;
-}
-
-void CInstallProc::OnItemExtracted(UINT32, UINT32, const wchar_t* itemPath, bool isFolder) {
-    if (!isFolder) extractedFiles_.push_back(itemPath);
-    if (!isFolder) FaultAt(L"unpacked", static_cast<unsigned>(extractedFiles_.size()));
-}
-
-void CInstallProc::OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) {
-    checksums_[itemPath] = {size, crc, crcDefined};
-}
-
-bool CInstallProc::TakeWrittenFile(HANDLE file) {
-    // Only a staged file is switched in by a rename; the work folder's are copied and flushed.
-    if (unpackFolder_.empty()) return false;
-    flusher_.Take(file);
-    return true;
-}
-
-void CInstallProc::OnExtractEnd(bool succeeded) {
-    fw::LogStep(L"archive %ls", succeeded ? L"unpacked" : L"failed");
-}
-
 // --- Installing -------------------------------------------------------------------------------
 
 bool CInstallProc::RunInstall() {
-    if (resultCode_ != 0) {
+    if (resultCode_ != config::kResultOk) {
         // A failed or partial unpacking must not leave old and new signature files mixed:
         // the suite is left exactly as it was.
         fw::LogStep(L"nothing placed: the unpacking ended with %d", resultCode_);
@@ -258,14 +110,14 @@ bool CInstallProc::RunInstall() {
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);  // best effort by design
     PlaceExtractedFiles();
     PostProgress(notifyWindow_, 90);
-    StartServicesAfterSwitch();
+    EnableEnginesAndRestartDefense();
     if (notifyWindow_) PostProgress(notifyWindow_, 100);
     fw::LogStep(L"installation ended with %d", resultCode_);
-    return resultCode_ == 0;
+    return resultCode_ == config::kResultOk;
 }
 
-void CInstallProc::StartServicesAfterSwitch() {
-    if (resultCode_ != 0) return;
+void CInstallProc::EnableEnginesAndRestartDefense() {
+    if (resultCode_ != config::kResultOk) return;
     SetEngineSwitches(config::Config().payloadFlags);
     RestartActiveDefense(suiteFolder_);
     WaitForActiveDefense();
@@ -286,8 +138,8 @@ void CInstallProc::PlaceExtractedFiles() {
         }
     }
     SwapJournal journal;
-    const int planned = PlanInstallSwitch(area, extractedFiles_, checksums_, journal);
-    if (planned != 0) {
+    const config::ResultCode planned = PlanInstallSwitch(area, extractedFiles_, checksums_, journal);
+    if (planned != config::kResultOk) {
         SetResult(planned);
         DeleteFolderTree(area.Incoming(), true);
         return;
@@ -306,8 +158,8 @@ void CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal
 bool CInstallProc::RunRollback() {
     const StagingArea area = StagingAreaFor(EngineRootOf(suiteFolder_));
     SwapJournal journal;
-    const int planned = PlanRollbackSwitch(area, journal);
-    if (planned != 0) {
+    const config::ResultCode planned = PlanRollbackSwitch(area, journal);
+    if (planned != config::kResultOk) {
         SetResult(planned);
         return false;
     }
@@ -320,9 +172,9 @@ bool CInstallProc::RunRollback() {
     staging_ = area;
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);
     SwitchSet(area, journal);
-    StartServicesAfterSwitch();
+    EnableEnginesAndRestartDefense();
     fw::LogStep(L"rollback ended with %d", resultCode_);
-    return resultCode_ == 0;
+    return resultCode_ == config::kResultOk;
 }
 
 void CInstallProc::WaitForActiveDefense() {
@@ -369,7 +221,7 @@ bool CInstallProc::SilentInstall(HMODULE payloadModule, ISilentNotifier& notifie
         fw::LogStep(L"silent installation thread still running after the notifier ended: waiting for it");
         ::WaitForSingleObject(thread.get(), INFINITE);
     }
-    return resultCode_ == 0;
+    return resultCode_ == config::kResultOk;
 }
 
 unsigned __stdcall CInstallProc::SilentThread(void* param) {

@@ -8,6 +8,8 @@
 // main window posts the start command (StartInstall). Progress goes to that window as
 // WM_COMMAND ID_INSTALL_PROGRESS; the window reads ResultCode() once it has seen 100.
 // Silent: the entry thread builds its own worker and calls SilentInstall.
+// install_proc.cpp holds the commands, the installation and the silent run;
+// install_proc_unpack.cpp the unpacking and the extraction callbacks.
 #include <windows.h>
 
 #include <atomic>
@@ -16,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "config/result_codes.h"
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
-#include "install/archive/extract_progress.h"
+#include "install/archive/extract_callback.h"
 #include "install/silent_notifier_link.h"
 #include "install/switch/staged_flush.h"
 #include "install/switch/staging_area.h"
@@ -29,8 +32,8 @@ namespace install {
 
 class CInstallProc : public fw::CSomWorkerThread<CInstallProc>, public IExtractCallback {
 public:
-    // Chooses the work folder; ResultCode() then holds the folder check's code (0, 101, 108,
-    // 111 or 112).
+    // Chooses the work folder; ResultCode() then holds the folder check's code (kResultOk,
+    // kResultBadFolderPath, kResultCannotPrepare, kResultLowDiskSpace or kResultNotLocalDisk).
     CInstallProc();
     ~CInstallProc() override;
 
@@ -38,12 +41,13 @@ public:
     // folder, when the worker has no window, or while an earlier start command is still
     // queued. Any thread.
     bool StartInstall(HWND notifyWindow, const wchar_t* suiteFolder);
-    // Makes the unpacking stop at the next archive item (with 117). Any thread.
+    // Makes the unpacking stop at the next archive item (with kResultExtractionFailed). Any
+    // thread.
     void CancelInstall();
 
     // The silent run on the calling thread: unpacks the archives of payloadModule (the release
     // the caller opened and checked, CPayloadSource; loaded until this returns) and installs
-    // on a helper thread while notifier's loop runs here. True when the result code is 0.
+    // on a helper thread while notifier's loop runs here. True when the result code is kResultOk.
     bool SilentInstall(HMODULE payloadModule, ISilentNotifier& notifier);
 
     // Unpacks resource FILE 507 into "<suite folder>\installer.exe" for the suite's own copy
@@ -55,7 +59,7 @@ public:
     void CleanupWorkFolder();
 
     // Read only after the run (progress 100 seen, or SilentInstall returned).
-    int ResultCode() const { return resultCode_; }
+    config::ResultCode ResultCode() const { return resultCode_; }
     const std::wstring& WorkFolder() const { return workFolder_; }
     // Where the payload is (or will be) unpacked: the staging folder beside the engine root,
     // or "temp_files" in the work folder when the engine's volume has no room.
@@ -66,16 +70,17 @@ public:
 
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
     // carried archive (the configuration's payload flags) from the program (or, withSource,
-    // from the silent run's payload module); true when the last archive unpacked whole. RunInstall places and
-    // switches; true when the result code is 0.
+    // from the silent run's payload module); true when the last archive unpacked whole.
+    // RunInstall places and switches; true when the result code is kResultOk.
     bool ExtractPayload(bool withSource);
     // The archives of payloadFlags from module's resources into the extraction folder, with
     // the archive library already loaded (part of ExtractPayload).
     bool ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags);
     bool RunInstall();
     // Swaps the previous set back in, with the suite's programs, marker, engine switches and
-    // active defense handled as an installation handles them; true when the result code is 0
-    // (125 when there is no previous set, 124 when it could not be placed).
+    // active defense handled as an installation handles them; true when the result code is
+    // kResultOk (kResultNoPreviousSet without a previous set, kResultNotPlaced when it could
+    // not be placed).
     bool RunRollback();
     void SetSuiteFolder(const std::wstring& folder) { suiteFolder_ = folder; }
     void SetNotifyWindow(HWND window) { notifyWindow_ = window; }
@@ -95,13 +100,15 @@ public:
     void OnExtractEnd(bool succeeded) override;
 
 private:
-    void SetResult(int code);
+    void SetResult(config::ResultCode code);
     bool EnsureArchiveLibrary();
     void PlaceExtractedFiles();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
     void SwitchSet(const StagingArea& area, const SwapJournal& journal);
-    void StartServicesAfterSwitch();
+    // Only after a switch that went well: the engine switches (SetEngineSwitches), then the
+    // active-defense restart and the wait for it.
+    void EnableEnginesAndRestartDefense();
     void WaitForActiveDefense();
     void UnloadLibrary();
     static unsigned __stdcall SilentThread(void* param);
@@ -118,7 +125,7 @@ private:
     std::wstring workFolder_;
     std::wstring suiteFolder_;
     HMODULE payloadModule_ = nullptr;  // the silent run's release, owned by the caller
-    int resultCode_ = 0;
+    config::ResultCode resultCode_ = config::kResultOk;
     ISilentNotifier* notifier_ = nullptr;
     DWORD loopThreadId_ = 0;  // the thread that runs the notifier's loop
     volatile LONG cancel_ = 0;

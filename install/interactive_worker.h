@@ -5,7 +5,7 @@
 namespace install {
 
 // Creates the worker and starts its thread on first use; false when it cannot (the caller
-// then ends the process with 333). Entry thread.
+// then ends the process with kResultNoWorker). Entry thread.
 bool StartInteractiveWorker();
 // The worker made by StartInteractiveWorker; null before.
 CInstallProc* InteractiveWorker();

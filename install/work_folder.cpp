@@ -30,7 +30,7 @@ WorkFolderChoice ChooseWorkFolder() {
         candidate += name + L"\\";
         choice.code = config::CheckFolderUsable(candidate);
         fw::LogStep(L"work folder candidate %ls: %d", candidate.c_str(), choice.code);
-        if (choice.code == 0) {
+        if (choice.code == config::kResultOk) {
             choice.folder = candidate;
             return choice;
         }
@@ -39,7 +39,7 @@ WorkFolderChoice ChooseWorkFolder() {
     for (wchar_t drive = L'A'; drive <= L'Z'; ++drive) {
         candidate[0] = drive;
         choice.code = config::CheckFolderUsable(candidate);
-        if (choice.code == 0) {
+        if (choice.code == config::kResultOk) {
             fw::LogStep(L"work folder found by the drive scan: %ls", candidate.c_str());
             choice.folder = candidate;
             choice.scannedDrive = drive;

@@ -2,11 +2,13 @@
 // The run's private work folder "Tarvo_install_<local time>_<tick count>\".
 #include <string>
 
+#include "config/result_codes.h"
+
 namespace install {
 
 struct WorkFolderChoice {
-    std::wstring folder;       // ends with "\"; empty when no candidate passed
-    int code = 0;              // the folder check's code of the last candidate tried
+    std::wstring folder;                          // ends with "\"; empty when no candidate passed
+    config::ResultCode code = config::kResultOk;  // the folder check's code of the last candidate tried
     wchar_t scannedDrive = 0;  // the drive letter found by the scan when %TEMP% did not pass
 };
 

@@ -31,7 +31,7 @@ bool AskToReinstall(const std::wstring& file) {
 
 }  // namespace
 
-void SendResultReport(int code, bool pumpMessages) {
+void SendResultReport(config::ResultCode code, bool pumpMessages) {
     if (config::Config().noReport) {
         fw::LogStep(L"result report %d: not sent, reports are switched off", code);
         return;

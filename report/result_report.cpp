@@ -32,9 +32,9 @@ std::wstring ProductCode() {
 
 }  // namespace
 
-std::wstring BuildResultReportUrl(int code, const CReportUrlTable& urls) {
+std::wstring BuildResultReportUrl(config::ResultCode code, const CReportUrlTable& urls) {
     ReportParameters p = CurrentReportParameters();
-    if (code != 0) {
+    if (code != config::kResultOk) {
         const std::wstring& errorPage = config::Config().errorLink;
         if (errorPage.empty()) return {};
         return errorPage + FillUrlFormat(L"id=%d&mid=%s&ver=%s&lan=%s&os=%s&ch=%s",

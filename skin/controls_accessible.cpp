@@ -43,9 +43,7 @@ LONG ButtonState(const CSomClickable& button) {
 CControlsAccessible::CControlsAccessible(HWND window, IAccessibleItems* items)
     : window_(window), items_(items) {}
 
-CControlsAccessible::~CControlsAccessible() {
-    if (standard_) standard_->Release();
-}
+CControlsAccessible::~CControlsAccessible() = default;
 
 LRESULT CControlsAccessible::Answer(WPARAM wParam) {
     return ::LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(this));
@@ -53,15 +51,13 @@ LRESULT CControlsAccessible::Answer(WPARAM wParam) {
 
 void CControlsAccessible::Disconnect() {
     items_ = nullptr;
-    if (standard_) standard_->Release();
-    standard_ = nullptr;
+    standard_.reset();
 }
 
 IAccessible* CControlsAccessible::Standard() {
     if (!standard_ && items_)
-        ::CreateStdAccessibleObject(window_, OBJID_CLIENT, kIidAccessible,
-                                    reinterpret_cast<void**>(&standard_));
-    return standard_;
+        ::CreateStdAccessibleObject(window_, OBJID_CLIENT, kIidAccessible, standard_.put_void());
+    return standard_.get();
 }
 
 LONG CControlsAccessible::ChildIdOf(const CSomWnd* control) {
@@ -99,15 +95,9 @@ STDMETHODIMP CControlsAccessible::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CControlsAccessible::AddRef() {
-    return static_cast<ULONG>(::InterlockedIncrement(&references_));
-}
+STDMETHODIMP_(ULONG) CControlsAccessible::AddRef() { return references_.Add(); }
 
-STDMETHODIMP_(ULONG) CControlsAccessible::Release() {
-    const LONG left = ::InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
+STDMETHODIMP_(ULONG) CControlsAccessible::Release() { return references_.Release(this); }
 
 STDMETHODIMP CControlsAccessible::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
@@ -309,7 +299,7 @@ LRESULT CAccessibleHost::OnGetObject(HWND window, IAccessibleItems* items, WPARA
         handled = false;
         return 0;
     }
-    if (!object_) object_ = new CControlsAccessible(window, items);
+    if (!object_) object_ = fw::ComPtr<CControlsAccessible>(new CControlsAccessible(window, items));
     const LRESULT answer = object_->Answer(wParam);
     if (answer <= 0) {
         fw::LogStep(L"window 0x%08lX: no accessible object (0x%08lX)",
@@ -330,8 +320,7 @@ void CAccessibleHost::Notify(HWND window, DWORD event, const CSomWnd* control) {
 void CAccessibleHost::Disconnect() {
     if (!object_) return;
     object_->Disconnect();
-    object_->Release();
-    object_ = nullptr;
+    object_.reset();
 }
 
 }  // namespace skin

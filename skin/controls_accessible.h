@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/com_ptr.h"
 #include "skin/som_clickable.h"
 #include "skin/som_text_wnd.h"
 #include "skin/som_wnd.h"
@@ -93,10 +94,11 @@ private:
     // itself, RPC_E_DISCONNECTED after Disconnect.
     HRESULT Find(const VARIANT& child, AccessibleItem& item);
 
-    LONG references_ = 1;
+    friend class fw::CRefCount;  // deletes the object with its last reference
+    fw::CRefCount references_;
     HWND window_;
     IAccessibleItems* items_;  // null once disconnected
-    IAccessible* standard_ = nullptr;
+    fw::ComPtr<IAccessible> standard_;
 };
 
 // The client object of one host window, made at the first request for it: the answer to
@@ -118,7 +120,7 @@ public:
     void Disconnect();
 
 private:
-    CControlsAccessible* object_ = nullptr;  // one reference
+    fw::ComPtr<CControlsAccessible> object_;
 };
 
 }  // namespace skin

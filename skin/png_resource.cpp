@@ -10,21 +10,16 @@
 namespace skin {
 namespace {
 
-struct GlobalFreeCall {
-    void operator()(HGLOBAL h) const { ::GlobalFree(h); }
-};
-using UniqueGlobal = fw::UniqueHandle<fw::HandlePolicy<HGLOBAL, GlobalFreeCall>>;
-
 // A private copy of the resource bytes: GDI+ may read the stream lazily, and the stream
 // must not free the block on release (the block is ours).
-UniqueGlobal CopyResource(HMODULE module, uint32_t id) {
+fw::UniqueGlobal CopyResource(HMODULE module, uint32_t id) {
     HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
     if (!info) return {};
     HGLOBAL loaded = ::LoadResource(module, info);
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     DWORD size = ::SizeofResource(module, info);
     if (!bytes || !size) return {};
-    UniqueGlobal block(::GlobalAlloc(GMEM_MOVEABLE, size));
+    fw::UniqueGlobal block(::GlobalAlloc(GMEM_MOVEABLE, size));
     if (!block) return {};
     void* target = ::GlobalLock(block.get());
     if (!target) return {};
@@ -41,7 +36,7 @@ fw::UniqueBitmap LoadPngResource(HMODULE module, uint32_t id) {
         !gdiplus->GdipDisposeImage)
         return {};
 
-    UniqueGlobal block = CopyResource(module, id);
+    fw::UniqueGlobal block = CopyResource(module, id);
     if (!block) return {};
     fw::ComPtr<IStream> stream;
     if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, stream.put()))) return {};

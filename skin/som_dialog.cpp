@@ -17,15 +17,15 @@ void CSomDialog::DrawBackground(HDC dc, const RECT*) {
 }
 
 void CSomDialog::SetRegion(int width, int height) {
-    HRGN region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, 7, 7);
+    fw::UniqueRegion region(::CreateRoundRectRgn(0, 0, width + 1, height + 1, 7, 7));
     if (!region) return;
     const POINT cuts[] = {{1, 1}, {width - 2, 1}, {1, height - 2}, {width - 2, height - 2}};
     for (const POINT& cut : cuts) {
-        fw::UniqueGdiObject pixel(::CreateRectRgn(cut.x, cut.y, cut.x + 1, cut.y + 1));
-        if (pixel) ::CombineRgn(region, region, static_cast<HRGN>(pixel.get()), RGN_DIFF);
+        fw::UniqueRegion pixel(::CreateRectRgn(cut.x, cut.y, cut.x + 1, cut.y + 1));
+        if (pixel) ::CombineRgn(region.get(), region.get(), pixel.get(), RGN_DIFF);
     }
-    // The window owns the region from here on.
-    if (!::SetWindowRgn(Handle(), region, TRUE)) ::DeleteObject(region);
+    // The window owns the region once it took it.
+    if (::SetWindowRgn(Handle(), region.get(), TRUE)) region.release();
 }
 
 void CSomDialog::DragMove() { ::SendMessageW(Handle(), WM_SYSCOMMAND, kDragMoveCommand, 0); }

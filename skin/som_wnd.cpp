@@ -5,16 +5,12 @@
 namespace skin {
 
 void CSomWnd::Create(ISomWndManager* manager, const SomWndArgs& args) {
-    user1_ = args.user1;
-    user2_ = args.user2;
     style_ = args.style;
     id_ = args.id;
     rect_ = {args.x, args.y, args.x + args.width, args.y + args.height};
     manager_ = manager;
     if (manager_) manager_->AddWnd(this);
     OnCreate();
-    OnMove(args.x, args.y);
-    OnSize(args.width, args.height);
 }
 
 bool CSomWnd::Show(bool visible) {
@@ -38,16 +34,11 @@ void CSomWnd::Invalidate(const RECT* partRect, int part) {
     if (manager_) manager_->InvalidateWnd(this, partRect, false, part);
 }
 
-void CSomWnd::SetLeft(int x) {
-    if (manager_) manager_->SetWndPos(this, x, rect_.top);
-}
-
 void CSomWnd::Detach() {
     style_ = 0;
     id_ = 0;
     rect_ = {};
     manager_ = nullptr;
-    user1_ = user2_ = 0;
 }
 
 void CSomWnd::ResizeSelf(int width, int height) {

@@ -21,7 +21,7 @@ constexpr uint32_t kSomDisabled = 0x4;     // not hit-tested, drawn disabled
 constexpr uint32_t kSomTransparent = 0x8;  // the host background is painted under it first
 
 // What CSomWnd::Create stores. The defaults are what most controls get: id 0, visible, position
-// and size 0 (the host places them later), both user words 0. The setters chain:
+// and size 0 (the host places them later). The setters chain:
 //   button.Create(this, SomWndArgs().At(10, 10).Sized(120, 30).WithId(ID_OK));
 //   label.Create(this, SomWndArgs().AutoSized().Hidden());
 struct SomWndArgs {
@@ -31,8 +31,6 @@ struct SomWndArgs {
     int height = 0;
     uint32_t id = 0;
     uint32_t style = kSomVisible;
-    uint32_t user1 = 0;
-    uint32_t user2 = 0;
 
     SomWndArgs& At(int left, int top) {
         x = left;
@@ -70,10 +68,6 @@ public:
     CSomWnd& operator=(const CSomWnd&) = delete;
 
     virtual void OnCreate() {}
-    virtual void OnDestroy() {}
-    virtual void OnTick() {}
-    virtual void OnMove(int x, int y) {}
-    virtual void OnSize(int width, int height) {}
     // clipX: -1 = none; part: 0 = the whole control, else a control-defined piece.
     virtual void Paint(HDC dc, int clipX, int part) = 0;
     virtual void OnCaptureLost() {}
@@ -91,14 +85,13 @@ public:
     virtual bool CanFocus() const { return false; }
     virtual void OnKeyPress() {}
 
-    // Attaches the control: AddWnd, then OnCreate, OnMove (x, y), OnSize (width, height).
+    // Attaches the control: AddWnd, then OnCreate.
     void Create(ISomWndManager* manager, const SomWndArgs& args = SomWndArgs());
     // Both return the previous state; a change repaints the control (Show(false) repaints
     // the host background over it). No change, no repaint.
     bool Show(bool visible);
     bool Enable(bool enabled);
     void Invalidate(const RECT* partRect = nullptr, int part = 0);
-    void SetLeft(int x);
     // Back to the unattached state; the manager calls it when its host window is destroyed.
     void Detach();
 
@@ -124,8 +117,6 @@ private:
     uint32_t id_ = 0;
     RECT rect_ = {};
     ISomWndManager* manager_ = nullptr;
-    uint32_t user1_ = 0;
-    uint32_t user2_ = 0;
 };
 
 }  // namespace skin

@@ -172,9 +172,6 @@ void CSomWndManager::OnTickTimer() {
             left->OnMouseLeave();
         }
     }
-    // A copy: a tick may add or remove controls.
-    std::vector<CSomWnd*> controls = controls_;
-    for (CSomWnd* control : controls) control->OnTick();
 }
 
 void CSomWndManager::Teardown() {
@@ -185,10 +182,7 @@ void CSomWndManager::Teardown() {
     }
     if (capture_) LoseCapture();
     std::vector<CSomWnd*> controls = controls_;
-    for (CSomWnd* control : controls) {
-        control->OnDestroy();
-        control->Detach();
-    }
+    for (CSomWnd* control : controls) control->Detach();
     redraw_ = true;
     immediatePaint_ = true;
     host_ = nullptr;
@@ -258,12 +252,10 @@ void CSomWndManager::InvalidateHostRect(const RECT& rect) {
     if (host_) ::InvalidateRect(host_, &rect, FALSE);
 }
 
-void CSomWndManager::MoveAndSize(CSomWnd* control, const RECT& next, bool notifyMove, bool notifySize) {
+void CSomWndManager::MoveAndSize(CSomWnd* control, const RECT& next) {
     bool visible = control->IsVisible();
     if (visible) InvalidateHostRect(control->rect_);
     control->rect_ = next;
-    if (notifyMove) control->OnMove(next.left, next.top);
-    if (notifySize) control->OnSize(next.right - next.left, next.bottom - next.top);
     if (visible) {
         InvalidateHostRect(next);
         if (immediatePaint_ && host_) ::UpdateWindow(host_);
@@ -274,23 +266,21 @@ void CSomWndManager::SetWndRect(CSomWnd* control, int x, int y, int width, int h
     const RECT& old = control->Rect();
     RECT next = {x, y, x + width, y + height};
     if (::EqualRect(&old, &next)) return;
-    bool moved = old.left != x || old.top != y;
-    bool sized = (old.right - old.left) != width || (old.bottom - old.top) != height;
-    MoveAndSize(control, next, moved, sized);
+    MoveAndSize(control, next);
 }
 
 void CSomWndManager::SetWndSize(CSomWnd* control, int width, int height) {
     const RECT& old = control->Rect();
     RECT next = {old.left, old.top, old.left + width, old.top + height};
     if (::EqualRect(&old, &next)) return;
-    MoveAndSize(control, next, false, true);
+    MoveAndSize(control, next);
 }
 
 void CSomWndManager::SetWndPos(CSomWnd* control, int x, int y) {
     RECT next = control->Rect();
     if (next.left == x && next.top == y) return;
     ::OffsetRect(&next, x - next.left, y - next.top);
-    MoveAndSize(control, next, true, false);
+    MoveAndSize(control, next);
 }
 
 void CSomWndManager::InvalidateWnd(CSomWnd* control, const RECT* partRect, bool force, int part) {

@@ -2,9 +2,9 @@
 // The host side of the windowless controls. A host window derives from CSomWndManager and
 // offers every message to it first (CHAIN_SOM_MANAGER() at the top of its message map). The
 // manager binds to the window on the first message it sees, hit-tests and routes the mouse,
-// keeps hover and capture, paints the controls over DrawBackground in z-order (index 0 on
-// top), drives a 100 ms tick and sends the controls' commands to the host as WM_COMMAND.
-// Host thread only. Controls are not owned.
+// keeps hover and capture (a 100 ms tick notices the pointer leaving the host), paints the
+// controls over DrawBackground in z-order (index 0 on top) and sends the controls' commands
+// to the host as WM_COMMAND. Host thread only. Controls are not owned.
 #include <windows.h>
 
 #include <vector>
@@ -88,7 +88,7 @@ private:
     void InvalidateHostRect(const RECT& rect);
     // Clears the capture control and tells it, before it can act on its loss.
     void LoseCapture();
-    void MoveAndSize(CSomWnd* control, const RECT& next, bool notifyMove, bool notifySize);
+    void MoveAndSize(CSomWnd* control, const RECT& next);
     void MoveFocus(bool forward);
     // The focus mark over control, in control coordinates on dc.
     void PaintFocusMark(HDC dc, CSomWnd* control);

@@ -54,15 +54,12 @@ bool CreateProcessDetached(HANDLE token, std::wstring commandLine) {
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
     STARTUPINFOW startup = {sizeof(startup)};
-    PROCESS_INFORMATION info = {};
-    BOOL created = token ? ::CreateProcessAsUserW(token, nullptr, writable.data(), nullptr, nullptr, FALSE, 0,
-                                                  nullptr, nullptr, &startup, &info)
-                         : ::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                            nullptr, &startup, &info);
-    if (!created) return false;
-    ::CloseHandle(info.hThread);
-    ::CloseHandle(info.hProcess);
-    return true;
+    fw::UniqueProcessInformation started;
+    const BOOL created = token ? ::CreateProcessAsUserW(token, nullptr, writable.data(), nullptr, nullptr,
+                                                        FALSE, 0, nullptr, nullptr, &startup, started.put())
+                               : ::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0,
+                                                  nullptr, nullptr, &startup, started.put());
+    return created != FALSE;
 }
 
 }  // namespace

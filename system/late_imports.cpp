@@ -22,6 +22,7 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include "system/ntdll_functions.h"
 #include "system/system_library.h"
 #include "system/xp_fallbacks.h"
 
@@ -31,9 +32,10 @@ namespace {
 // later calls go straight there. Null if the DLL or the function is missing, with
 // GetLastError set and the slot left on its resolver so a later call tries again.
 void* Bind(void** slot, const wchar_t* dll, const char* name) {
-    HMODULE module = sys::LoadSystemLibrary(dll);
-    void* real = module ? reinterpret_cast<void*>(::GetProcAddress(module, name)) : nullptr;
+    fw::UniqueModule module = sys::LoadSystemLibrary(dll);
+    void* real = module ? reinterpret_cast<void*>(::GetProcAddress(module.get(), name)) : nullptr;
     if (!real) return nullptr;
+    module.release();  // the slot points into it from now on
     // Threads racing here all store the same address.
     ::InterlockedExchangePointer(slot, real);
     return real;
@@ -112,8 +114,15 @@ VDB_LATE_IMPORT(L"urlmon.dll", HRESULT, URLDownloadToCacheFileW, 24, HRESULT_FRO
                 (LPUNKNOWN a, LPCWSTR b, LPWSTR c, DWORD d, DWORD e, LPBINDSTATUSCALLBACK f),
                 (a, b, c, d, e, f))
 
-// Newer than 32-bit XP SP3. GetTickCount64 is asked for by the toolchain's thread library, not
-// by our code: this slot is the one its import resolves to.
+// ntdll is not linked: this is the one function of it the program calls. Not 0 (success).
+VDB_LATE_IMPORT(L"ntdll.dll", LONG, RtlGetVersion, 4,
+                static_cast<LONG>(0xC0000002L) /* STATUS_NOT_IMPLEMENTED */, (OSVERSIONINFOW * a), (a))
+
+// Newer than 32-bit XP SP3. Without SetDefaultDllDirectories (Windows 8, or 7 with an update)
+// the program still loads every DLL by its full path.
+VDB_LATE_IMPORT(L"kernel32.dll", BOOL, SetDefaultDllDirectories, 4, FALSE, (DWORD a), (a))
+// GetTickCount64 is asked for by the toolchain's thread library, not by our code: this slot
+// is the one its import resolves to.
 VDB_LATE_IMPORT_OR(L"advapi32.dll", LONG, RegGetValueW, 28, sys::RegGetValueOnXp,
                    (HKEY a, LPCWSTR b, LPCWSTR c, DWORD d, LPDWORD e, PVOID f, LPDWORD g),
                    (a, b, c, d, e, f, g))
@@ -123,6 +132,9 @@ VDB_LATE_IMPORT_OR(L"kernel32.dll", ULONGLONG, GetTickCount64, 0, sys::GetTickCo
 VDB_LATE_IMPORT_OR(L"shlwapi.dll", BOOL, IsOS, 4, sys::IsOSByOrdinal, (DWORD a), (a))
 VDB_LATE_IMPORT_OR(L"kernel32.dll", BOOL, CancelIoEx, 8, sys::CancelIoExOnXp, (HANDLE a, LPOVERLAPPED b),
                    (a, b))
+// Only called from Vista on; without them a shutdown shows no reason.
+VDB_LATE_IMPORT(L"user32.dll", BOOL, ShutdownBlockReasonCreate, 8, FALSE, (HWND a, LPCWSTR b), (a, b))
+VDB_LATE_IMPORT(L"user32.dll", BOOL, ShutdownBlockReasonDestroy, 4, FALSE, (HWND a), (a))
 
 // Screen readers reach the skinned windows through these (WM_GETOBJECT).
 VDB_LATE_IMPORT(L"oleacc.dll", LRESULT, LresultFromObject, 12, static_cast<LRESULT>(E_NOINTERFACE),

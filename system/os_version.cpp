@@ -7,6 +7,7 @@
 
 #include "framework/file_version.h"
 #include "framework/unique_handle.h"
+#include "system/ntdll_functions.h"
 
 namespace sys {
 namespace {
@@ -27,10 +28,7 @@ bool IsAmd64OrIa64(WORD architecture) {
 bool ReadExtendedVersion(OSVERSIONINFOEXW& info) {
     info = {};
     info.dwOSVersionInfoSize = sizeof(info);
-    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
-    if (rtlGetVersion && rtlGetVersion(&info) == 0) return true;
+    if (::RtlGetVersion(reinterpret_cast<OSVERSIONINFOW*>(&info)) == 0) return true;
     info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     return ::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) != FALSE;
@@ -72,13 +70,7 @@ bool IsSupportedWindows() { return IsXpOrLater() && !IsVersion52(); }
 
 WORD NativeProcessorArchitecture() {
     SYSTEM_INFO info = {};
-    using GetNativeSystemInfoFn = void(WINAPI*)(SYSTEM_INFO*);
-    auto getNative = reinterpret_cast<GetNativeSystemInfoFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo"));
-    if (getNative)
-        getNative(&info);
-    else
-        ::GetSystemInfo(&info);
+    ::GetNativeSystemInfo(&info);
     return info.wProcessorArchitecture;
 }
 

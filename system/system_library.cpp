@@ -5,25 +5,23 @@
 namespace sys {
 
 void RestrictDllSearchToSystem() {
-    // Resolved at run time: older systems lack it, and then every load below uses a full path.
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    auto setDirectories = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
-    if (setDirectories) setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Older systems lack it (system/late_imports.cpp), and then every load below uses a full path.
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     ::SetDllDirectoryW(L"");  // also drops the current folder from the search
 }
 
-HMODULE LoadSystemLibrary(const wchar_t* name) {
+fw::UniqueModule LoadSystemLibrary(const wchar_t* name) {
     wchar_t path[MAX_PATH];
     UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH || !::PathAppendW(path, name)) {
         ::SetLastError(ERROR_BAD_PATHNAME);
-        return nullptr;
+        return {};
     }
     // A full path leaves no search order to abuse; the flag keeps the DLL's own imports in
     // the system folder too where it is understood.
-    HMODULE module = ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    return module;
+    return fw::UniqueModule(::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
+
+bool LoadSystemLibraryForProcess(const wchar_t* name) { return LoadSystemLibrary(name).release() != nullptr; }
 
 }  // namespace sys

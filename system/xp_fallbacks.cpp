@@ -43,10 +43,11 @@ LONG WINAPI RegDeleteKeyExOnXp(HKEY root, LPCWSTR subKey, REGSAM, DWORD) {
 
 BOOL WINAPI IsOSByOrdinal(DWORD os) {
     using IsOsFunction = BOOL(WINAPI*)(DWORD);
-    HMODULE shlwapi = LoadSystemLibrary(L"shlwapi.dll");
+    const fw::UniqueModule shlwapi = LoadSystemLibrary(L"shlwapi.dll");
     auto isOs =
-        shlwapi ? reinterpret_cast<IsOsFunction>(::GetProcAddress(shlwapi, MAKEINTRESOURCEA(kIsOsOrdinal)))
-                : nullptr;
+        shlwapi
+            ? reinterpret_cast<IsOsFunction>(::GetProcAddress(shlwapi.get(), MAKEINTRESOURCEA(kIsOsOrdinal)))
+            : nullptr;
     return isOs ? isOs(os) : FALSE;
 }
 

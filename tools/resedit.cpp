@@ -8,8 +8,8 @@
 // Exit code 0 on success, 1 with a message on standard error otherwise.
 #include <windows.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -22,7 +22,8 @@ int Fail(const wchar_t* what, const std::wstring& detail) {
 }
 
 bool ReadWholeFile(const std::wstring& path, std::vector<char>& data) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x7fffffff;
@@ -41,7 +42,8 @@ bool ReadWholeFile(const std::wstring& path, std::vector<char>& data) {
 }
 
 int Get(const std::wstring& exe, int id, const std::wstring& out) {
-    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) return Fail(L"cannot open", exe);
     HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), L"FILE");
     HGLOBAL handle = info ? LoadResource(module, info) : nullptr;

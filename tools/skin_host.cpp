@@ -125,7 +125,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2 || !fw::OpenRunLog(argv[1])) return 2;
     int x = argc >= 4 ? _wtoi(argv[2]) : 100;
     int y = argc >= 4 ? _wtoi(argv[3]) : 100;
-    if (!sys::LoadSystemLibrary(L"gdiplus.dll")) return 3;
+    if (!sys::LoadSystemLibraryForProcess(L"gdiplus.dll")) return 3;
     fw::GdiplusScope gdiplus;
     if (!gdiplus.Started()) return 3;
     fw::Module().Init(::GetModuleHandleW(nullptr));

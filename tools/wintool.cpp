@@ -143,7 +143,8 @@ bool RecordIfRecorder() {
     HANDLE file = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        WriteFile(file, commandLine, static_cast<DWORD>(wcslen(commandLine) * sizeof(wchar_t)), &written, nullptr);
+        WriteFile(file, commandLine, static_cast<DWORD>(wcslen(commandLine) * sizeof(wchar_t)), &written,
+                  nullptr);
         CloseHandle(file);
     }
     return true;
@@ -201,8 +202,8 @@ int PrintEvents(HWND window, DWORD ms) {
     GetWindowThreadProcessId(window, &process);
     HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
                                          process, 0, WINEVENT_OUTOFCONTEXT);
-    HWINEVENTHOOK alerts = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnWinEvent, process, 0,
-                                           WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK alerts = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnWinEvent,
+                                           process, 0, WINEVENT_OUTOFCONTEXT);
     if (!hook || !alerts) return 1;
     std::printf("listening\n");
     std::fflush(stdout);
@@ -349,7 +350,8 @@ int wmain(int argc, wchar_t** argv) {
         CoInitialize(nullptr);
         return PrintAccessible(reinterpret_cast<HWND>(ParseNumber(argv[2])));
     }
-    if (verb == L"events" && argc == 4) return PrintEvents(reinterpret_cast<HWND>(ParseNumber(argv[2])), _wtoi(argv[3]));
+    if (verb == L"events" && argc == 4)
+        return PrintEvents(reinterpret_cast<HWND>(ParseNumber(argv[2])), _wtoi(argv[3]));
     if (verb == L"responds" && argc == 4) {
         HWND window = reinterpret_cast<HWND>(ParseNumber(argv[2]));
         DWORD_PTR answer = 0;

@@ -6,6 +6,8 @@
 #include <thrift/transport/TTransportException.h>
 #include <thrift/windows/Sync.h>
 
+#include <utility>
+
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
@@ -58,26 +60,27 @@ CCallbackPipeServer::CCallbackPipeServer(std::wstring name, std::function<void(H
 
 CCallbackPipeServer::~CCallbackPipeServer() { close(); }
 
-HANDLE CCallbackPipeServer::CreateInstance(DWORD extraFlags) const {
+fw::UniqueFile CCallbackPipeServer::CreateInstance(DWORD extraFlags) const {
     // Without the descriptor no instance is made: the system's default one could admit more.
     if (security_.empty()) {
         ::SetLastError(ERROR_INVALID_SECURITY_DESCR);
-        return INVALID_HANDLE_VALUE;
+        return {};
     }
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), const_cast<BYTE*>(security_.data()), FALSE};
-    return ::CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | extraFlags,
-                              PIPE_TYPE_BYTE | PIPE_READMODE_BYTE, PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes,
-                              kPipeBufferBytes, 0, &attributes);
+    return fw::UniqueFile(::CreateNamedPipeW(name_.c_str(),
+                                             PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | extraFlags,
+                                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                             kPipeBufferBytes, kPipeBufferBytes, 0, &attributes));
 }
 
-void CCallbackPipeServer::SetListening(HANDLE pipe) {
-    listening_.reset(pipe);
+void CCallbackPipeServer::SetListening(fw::UniqueFile pipe) {
+    listening_ = std::move(pipe);
     if (listening_ && onListening_) onListening_(listening_.get());
 }
 
 bool CCallbackPipeServer::Claim() {
     if (listening_) return true;
-    fw::UniqueFile first(CreateInstance(FILE_FLAG_FIRST_PIPE_INSTANCE));
+    fw::UniqueFile first = CreateInstance(FILE_FLAG_FIRST_PIPE_INSTANCE);
     FW_RETURN_IF(!first, false, L"callback pipe %ls cannot be created (error %lu)", name_.c_str(),
                  ::GetLastError());
     // Where the first-instance flag is not honoured, an instance of someone else's shows up
@@ -88,7 +91,7 @@ bool CCallbackPipeServer::Claim() {
         fw::LogStep(L"callback pipe %ls is taken by another process", name_.c_str());
         return false;
     }
-    SetListening(first.release());
+    SetListening(std::move(first));
     return true;
 }
 
@@ -137,12 +140,12 @@ std::shared_ptr<TTransport> CCallbackPipeServer::acceptImpl() {
         // The next instance waits before the connected one is handed over, so that the
         // latest reported handle is always the listening one.
         apache::thrift::TAutoHandle client(listening_.release());
-        HANDLE next = CreateInstance(0);
-        if (!IsRealHandle(next))
+        fw::UniqueFile next = CreateInstance(0);
+        if (!next)
             fw::LogStep(L"callback pipe %ls: no further instance (error %lu)", name_.c_str(),
                         ::GetLastError());
         else
-            SetListening(next);
+            SetListening(std::move(next));
         return std::make_shared<TPipe>(client);
     }
 }

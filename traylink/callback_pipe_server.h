@@ -42,8 +42,9 @@ protected:
     std::shared_ptr<apache::thrift::transport::TTransport> acceptImpl() override;
 
 private:
-    HANDLE CreateInstance(DWORD extraFlags) const;
-    void SetListening(HANDLE pipe);
+    // A new instance of the pipe; empty on failure, with GetLastError set.
+    fw::UniqueFile CreateInstance(DWORD extraFlags) const;
+    void SetListening(fw::UniqueFile pipe);
 
     std::wstring name_;
     std::function<void(HANDLE)> onListening_;

@@ -100,8 +100,7 @@ LRESULT CConfigDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     if (loop_) loop_->RemoveMessageFilter(this);
     loop_ = nullptr;
     RemoveToolTips(&pathButton_);
-    if (toolTip_ && ::IsWindow(toolTip_)) ::DestroyWindow(toolTip_);
-    toolTip_ = nullptr;
+    toolTip_ = nullptr;  // owned by this window: already destroyed with it
     SetToolTipWindow(nullptr, nullptr);
     accessible_.Disconnect();
     handled = false;

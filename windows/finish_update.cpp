@@ -5,6 +5,7 @@
 #include "config/installer_config.h"
 #include "framework/pumping_wait.h"
 #include "framework/run_log.h"
+#include "framework/unique_handle.h"
 #include "install/switch/engine_files.h"
 #include "report/report.h"
 #include "system/launch.h"
@@ -18,10 +19,7 @@ constexpr DWORD kSuiteWaitStepMs = 1000;
 
 void WaitForSuiteToRun(HANDLE skipWait) {
     for (int attempt = 0; attempt < kSuiteWaitTries; ++attempt) {
-        if (HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kSuiteRunningMutex)) {
-            ::CloseHandle(mutex);
-            return;
-        }
+        if (fw::UniqueHandleNull(::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kSuiteRunningMutex))) return;
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
         // The thread's windows keep painting and answering while the suite starts.
@@ -38,7 +36,7 @@ void WaitForSuiteToRun(HANDLE skipWait) {
 }  // namespace
 
 void FinishUpdate(HANDLE skipWait) {
-    report::SendResultReport(0, true);
+    report::SendResultReport(config::kResultOk, true);
     if (config::Config().showSuite) {
         WaitForSuiteToRun(skipWait);
         if (install::MainProgramReplaced()) {

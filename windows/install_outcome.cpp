@@ -5,7 +5,7 @@
 
 namespace windows {
 
-const wchar_t* FailureTextKey(int code) {
+const wchar_t* FailureTextKey(config::ResultCode code) {
     switch (code) {
         case config::kResultBadFolderPath:
         case config::kResultCannotPrepare:
@@ -30,7 +30,7 @@ const wchar_t* FailureTextKey(int code) {
     }
 }
 
-std::wstring FailureText(int code) {
+std::wstring FailureText(config::ResultCode code) {
     std::wstring text = config::GetString(FailureTextKey(code));
     const size_t mark = text.find(L"%d");
     if (mark != std::wstring::npos) text.replace(mark, 2, std::to_wstring(code));

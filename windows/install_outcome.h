@@ -3,15 +3,17 @@
 // that no outcome ends without a word.
 #include <string>
 
+#include "config/result_codes.h"
+
 namespace windows {
 
-// The language key of the text that explains a failed worker result (code not 0): the
+// The language key of the text that explains a failed worker result (not kResultOk): the
 // specific texts the language files carry, "ERROR_INSTALL_FAILED" (which names the code) for
 // the rest.
-const wchar_t* FailureTextKey(int code);
+const wchar_t* FailureTextKey(config::ResultCode code);
 
 // That text in the active language, "%d" replaced by the code.
-std::wstring FailureText(int code);
+std::wstring FailureText(config::ResultCode code);
 
 // The key of the finished state's text: the restart text when files wait for the next
 // restart, the completion text otherwise.

@@ -50,10 +50,10 @@ fw::WindowClassInfo CMainDlg::GetWndClassInfo() const {
 
 HWND CMainDlg::Create() { return fw::CWindowImpl::Create(nullptr, nullptr, L"", kStyle, kExStyle); }
 
-void CMainDlg::CloseMainWindow(int exitCode, int reportCode) {
+void CMainDlg::CloseMainWindow(int exitCode, config::ResultCode reportCode) {
     fw::LogStep(L"main window: closing, report code %d", reportCode);
     outcome_ = reportCode;
-    if (reportCode != 0) report::SendResultReport(reportCode);
+    if (reportCode != config::kResultOk) report::SendResultReport(reportCode);
     // The shadow goes first: a layered window left without the window it surrounds shows as a
     // black rectangle until it is destroyed.
     ShowShadow(false);
@@ -160,12 +160,13 @@ bool CMainDlg::RunStartChecks() {
     }
     // The unpacking runs meanwhile: a failure that has already happened is seen here, a later
     // one by the result step.
-    const int code = worker ? worker->ResultCode() : config::kResultNoWorker;
+    const config::ResultCode code = worker ? worker->ResultCode() : config::kResultNoWorker;
     if (code != config::kResultOk) {
         // The worker's own cause (a disk that filled while unpacking is not a permission
         // problem); a missing work folder is reported as the preparation failure it is.
         fw::LogStep(L"main window: worker code %d", code);
-        const int reported = code == config::kResultBadFolderPath ? config::kResultCannotPrepare : code;
+        const config::ResultCode reported =
+            code == config::kResultBadFolderPath ? config::kResultCannotPrepare : code;
         fw::LogStep(L"main window: %ls", FailureTextKey(reported));
         ShowMessage(FailureText(reported), MB_OK | MB_ICONERROR);
         CloseMainWindow(0, reported);
@@ -276,7 +277,7 @@ LRESULT CMainDlg::OnClose(UINT, WPARAM, LPARAM, bool&) {
 void CMainDlg::RequestClose() {
     switch (phase_) {
         case Phase::kIdle:
-            CloseMainWindow(0, 0);
+            CloseMainWindow(0, config::kResultOk);
             break;
         case Phase::kFinished:
             // The finishing step is on the stack: it ends the window once the suite is started.

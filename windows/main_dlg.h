@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "config/result_codes.h"
 #include "framework/message_loop.h"
 #include "framework/message_map.h"
 #include "framework/unique_handle.h"
@@ -52,10 +53,11 @@ public:
     HWND Create();
     bool QuitPosted() const { return quitPosted_; }
 
-    // Sends reportCode when it is not 0, destroys the window and ends the loop with exitCode.
-    void CloseMainWindow(int exitCode, int reportCode);
+    // Sends reportCode when it is not kResultOk, destroys the window and ends the loop with
+    // exitCode.
+    void CloseMainWindow(int exitCode, config::ResultCode reportCode);
     // The result the window ended with: its report code (0 also when the user closed it idle).
-    int Outcome() const { return outcome_; }
+    config::ResultCode Outcome() const { return outcome_; }
 
     // Idle, then checking the target (the self-protection tool runs), installing, and the
     // finished state that says the outcome of a success while the suite is started again.
@@ -142,7 +144,7 @@ private:
     skin::CSomBitmap* Banner();
 
     Phase phase_ = Phase::kIdle;
-    int outcome_ = 0;
+    config::ResultCode outcome_ = config::kResultOk;
     bool quitPosted_ = false;
     fw::UniqueHandleNull skipFinishWait_;  // set when the finished state is closed
     skin::CSomWnd* readerFocus_ = nullptr;

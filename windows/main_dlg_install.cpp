@@ -44,7 +44,7 @@ void CMainDlg::StartInstallation() {
     if (phase_ != Phase::kIdle) return;  // a second press while the worker runs would start it twice
     options_.CheckTargetDrive(true);
     if (options_.CheckState() != 0) {
-        CloseMainWindow(0, 0);
+        CloseMainWindow(0, config::kResultOk);
         return;
     }
 
@@ -127,14 +127,14 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
 
 void CMainDlg::OnInstallResult() {
     install::CInstallProc* worker = install::InteractiveWorker();
-    const int code = worker ? worker->ResultCode() : config::kResultNoWorker;
+    const config::ResultCode code = worker ? worker->ResultCode() : config::kResultNoWorker;
     fw::LogStep(L"main window: worker result %d", code);
     if (code == config::kResultOk) {
         const bool restartPending = !install::PendingEngineReplacements(Config().suiteFolder).empty();
         ShowFinishedState(restartPending);
         skipFinishWait_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         FinishUpdate(skipFinishWait_.get());
-        if (IsWindow()) CloseMainWindow(0, 0);
+        if (IsWindow()) CloseMainWindow(0, config::kResultOk);
         return;
     }
     // Every failure is said: the worker's cause in the window and in its box, then reported.

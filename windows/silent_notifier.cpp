@@ -12,7 +12,6 @@
 #include "framework/run_log.h"
 #include "skin/message_box.h"
 #include "system/os_version.h"
-#include "system/system_library.h"
 
 namespace windows {
 namespace {
@@ -33,35 +32,23 @@ constexpr wchar_t kHintsKey[] = L"Software\\TarvoHalvex\\Experience";
 // Set while the pre-Vista notice box is open, so a second notice does not stack another.
 bool g_fallbackNoticeOpen = false;
 
-HICON LoadIconSized(UINT id, int widthMetric, int heightMetric) {
-    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                           ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric),
-                                           0));
+fw::UniqueIcon LoadIconSized(UINT id, int widthMetric, int heightMetric) {
+    return fw::UniqueIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                          IMAGE_ICON, ::GetSystemMetrics(widthMetric),
+                                                          ::GetSystemMetrics(heightMetric), 0)));
 }
 
 void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
     ::lstrcpynW(target, text.c_str(), static_cast<int>(capacity));
 }
 
-// ShutdownBlockReasonCreate/Destroy exist from Vista on: looked up in the system's
-// user32.dll at each call, and nothing happens where they are missing.
-template <typename Fn, typename... Args>
-void CallShutdownBlockFunction(const char* name, Args... args) {
-    HMODULE user32 = sys::LoadSystemLibrary(L"user32.dll");
-    if (!user32) return;
-    if (auto fn = reinterpret_cast<Fn>(::GetProcAddress(user32, name))) fn(args...);
-    ::FreeLibrary(user32);
-}
-using BlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
-using BlockReasonDestroyFn = BOOL(WINAPI*)(HWND);
-
 bool IsSilentSuiteRun() { return config::Config().silent && config::Config().suiteInstalled; }
 
 }  // namespace
 
 CSilentMsgHanlder::CSilentMsgHanlder() {
-    iconA_.reset(LoadIconSized(kIconBlinkA, SM_CXSMICON, SM_CYSMICON));
-    iconB_.reset(LoadIconSized(kIconBlinkB, SM_CXSMICON, SM_CYSMICON));
+    iconA_ = LoadIconSized(kIconBlinkA, SM_CXSMICON, SM_CYSMICON);
+    iconB_ = LoadIconSized(kIconBlinkB, SM_CXSMICON, SM_CYSMICON);
     record_.cbSize = sizeof(record_);
     record_.uID = kNotifyIconId;
     record_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -80,8 +67,8 @@ bool CSilentMsgHanlder::Create() {
     std::wstring title = GetString(L"title");
     if (title.empty()) title = L"Tarvo Halvex";
     ::SetWindowTextW(Handle(), title.c_str());
-    windowIconBig_.reset(LoadIconSized(kWindowIcon, SM_CXICON, SM_CYICON));
-    windowIconSmall_.reset(LoadIconSized(kWindowIcon, SM_CXSMICON, SM_CYSMICON));
+    windowIconBig_ = LoadIconSized(kWindowIcon, SM_CXICON, SM_CYICON);
+    windowIconSmall_ = LoadIconSized(kWindowIcon, SM_CXSMICON, SM_CYSMICON);
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIconBig_.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIconSmall_.get()));
     record_.hWnd = Handle();
@@ -191,8 +178,7 @@ void CSilentMsgHanlder::Block(bool logoff) {
         blocking_ = true;
         if (sys::IsVistaOrLater()) {
             const std::wstring reason = GetString(logoff ? L"ID_UPDATE_PROMPT_LOGOFF" : L"ID_UPDATE_PROMPT");
-            CallShutdownBlockFunction<BlockReasonCreateFn>("ShutdownBlockReasonCreate", Handle(),
-                                                           reason.c_str());
+            ::ShutdownBlockReasonCreate(Handle(), reason.c_str());  // Vista: system/late_imports.cpp
         }
     }
     ::PostMessageW(Handle(), WM_SHOW_SHUTDOWN_NOTICE, logoff ? 1 : 0, 0);
@@ -201,8 +187,7 @@ void CSilentMsgHanlder::Block(bool logoff) {
 void CSilentMsgHanlder::LiftBlock() {
     if (!blocking_) return;
     blocking_ = false;
-    if (sys::IsVistaOrLater() && IsWindow())
-        CallShutdownBlockFunction<BlockReasonDestroyFn>("ShutdownBlockReasonDestroy", Handle());
+    if (sys::IsVistaOrLater() && IsWindow()) ::ShutdownBlockReasonDestroy(Handle());
 }
 
 LRESULT CSilentMsgHanlder::OnShowShutdownNotice(UINT, WPARAM wParam, LPARAM, bool&) {

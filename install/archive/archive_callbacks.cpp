@@ -1,11 +1,8 @@
 #include "install/archive/archive_callbacks.h"
 
-#include <cstdio>
-
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
-#include "framework/utf8.h"
 #include "install/archive/item_path.h"
 #include "install/switch/folder_tree.h"
 
@@ -14,14 +11,6 @@ namespace {
 
 // 7-Zip keeps POSIX mode bits in the high word of archives made on POSIX systems.
 constexpr UINT32 kUnixExtensionAttribute = 0x8000;
-
-void PrintExtracting(const std::wstring& itemPath) {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!out || out == INVALID_HANDLE_VALUE) return;
-    const std::string bytes = fw::ToUtf8(L"Extracting file: " + itemPath + L"\n");
-    DWORD written = 0;
-    ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
 
 // Clears prop whether or not the read succeeded.
 class ScopedPropVariant {
@@ -194,7 +183,6 @@ HRESULT CArchiveExtractCallback::GetStream(UINT32 index, sz::ISequentialOutStrea
 
 HRESULT CArchiveExtractCallback::PrepareOperation(INT32 askMode) {
     extractMode_ = askMode == sz::kAskExtract;
-    if (extractMode_) PrintExtracting(itemPath_);  // a test run writes nothing, so it names nothing
     return S_OK;
 }
 

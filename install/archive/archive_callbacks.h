@@ -7,7 +7,7 @@
 
 #include "framework/com_ptr.h"
 #include "install/archive/archive_streams.h"
-#include "install/archive/extract_progress.h"
+#include "install/archive/extract_callback.h"
 #include "install/archive/sevenzip_interfaces.h"
 
 namespace install {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "install/archive/extract_progress.h"
+#include "install/archive/extract_callback.h"
 
 namespace install {
 

@@ -6,22 +6,24 @@
 #include <string>
 
 #include "config/release_values.h"
+#include "config/result_codes.h"
 #include "framework/unique_handle.h"
 
 namespace install {
 
 // Checks path's signature and loads it as a resource module into module. lock keeps the
 // file open without write sharing from the check until the caller has read the resources,
-// so the file that was checked is the file that is read. Returns 0, kResultBadSignature
+// so the file that was checked is the file that is read. Returns kResultOk, kResultBadSignature
 // (missing or not signed by the suite's maker) or kResultSourceNotLoadable.
-int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::UniqueModule& module);
+config::ResultCode OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock,
+                                     fw::UniqueModule& module);
 
 class CPayloadSource {
 public:
-    // Opens path (OpenPayloadSource's checks) and reads its release values: 0, or
+    // Opens path (OpenPayloadSource's checks) and reads its release values: kResultOk, or
     // kResultSourceNotLoadable for an empty path or a file that does not exist, or the code
     // of OpenPayloadSource. Entry thread.
-    int Open(const std::wstring& path);
+    config::ResultCode Open(const std::wstring& path);
 
     // Null until Open succeeded; stays loaded (and the file locked) while this object lives.
     HMODULE Module() const { return module_.get(); }

@@ -17,10 +17,10 @@ struct LibraryUnloader {
     ~LibraryUnloader() { UnloadArchiveLibrary(); }
 };
 
-int TestCarriedArchives(HMODULE module) {
+config::ResultCode TestCarriedArchives(HMODULE module) {
     // The release's flags: the configuration adopted them when the release was read.
     const uint32_t flags = config::Config().payloadFlags;
-    int code = config::kResultOk;
+    config::ResultCode code = config::kResultOk;
     for (const CarriedArchive& archive : kCarriedArchives) {
         if (!(flags & archive.bit)) continue;
         if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = config::kResultExtractionFailed;
@@ -30,7 +30,7 @@ int TestCarriedArchives(HMODULE module) {
 
 }  // namespace
 
-int VerifyPayload(HMODULE module) {
+config::ResultCode VerifyPayload(HMODULE module) {
     const std::wstring library = SuiteArchiveLibraryPath();
     if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
         fw::LogStep(L"verify: archive library %ls missing or not loadable", library.c_str());

@@ -95,11 +95,8 @@ std::vector<OfficeRow> OfficeInstallRows() {
 }
 
 bool IsWow64() {
-    using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-    auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "IsWow64Process"));
     BOOL wow64 = FALSE;
-    return isWow64 && isWow64(::GetCurrentProcess(), &wow64) && wow64;
+    return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }
 
 bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix) {

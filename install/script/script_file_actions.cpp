@@ -6,12 +6,12 @@
 
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
-#include "framework/unique_handle.h"
 #include "install/archive/item_path.h"
 #include "install/script/path_macros.h"
 #include "install/script/script_fields.h"
 #include "install/script/shell_folder_names.h"
 #include "install/script/user_registry.h"
+#include "install/switch/folder_tree.h"
 
 namespace install {
 namespace {
@@ -40,10 +40,6 @@ bool RemoveByAttributes(const std::wstring& path) {
     return ::DeleteFileW(path.c_str()) != FALSE;
 }
 
-bool IsDirectoryLink(const WIN32_FIND_DATAW& entry) {
-    return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 }  // namespace
 
 bool DeleteOneEntry(const std::wstring& path) {
@@ -51,25 +47,6 @@ bool DeleteOneEntry(const std::wstring& path) {
     if (RemoveByAttributes(path)) return true;
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return RemoveByAttributes(path);
-}
-
-bool DeleteDirectoryTree(const std::wstring& path) {
-    if (path.empty() || path.size() >= MAX_PATH) return false;
-    WIN32_FIND_DATAW entry;
-    fw::UniqueFind find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
-    if (find) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            // A junction's target is someone else's folder: only the link goes.
-            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDirectoryLink(entry))
-                DeleteDirectoryTree(child);
-            else
-                DeleteOneEntry(child);
-        } while (::FindNextFileW(find.get(), &entry));
-    }
-    return DeleteOneEntry(path);
 }
 
 void RunFileEntry(const std::vector<std::wstring>& fields) {
@@ -88,7 +65,7 @@ void RunFileEntry(const std::vector<std::wstring>& fields) {
         if (deleteFile)
             done = DeleteOneEntry(joined);
         else if (::PathIsDirectoryW(joined))
-            done = DeleteDirectoryTree(joined);
+            done = DeleteFolderTree(joined, false);
         else
             continue;  // deldir on something that is not a directory does nothing
         fw::LogStep(L"script %ls \"%ls\": %ls", fields[0].c_str(), joined,

@@ -3,9 +3,8 @@
 #include <shellapi.h>
 #include <wincrypt.h>
 
-#include <cwchar>
-
 #include "config/ini_document.h"
+#include "framework/crypt_digest.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/script/script_fields.h"
@@ -32,29 +31,6 @@ constexpr int kTerminatedProcessPolls = 10;
 // ever" to Sleep, and a minute is far beyond anything a shutdown needs.
 constexpr int kMaxScriptPauseMs = 60000;
 
-std::wstring Md5Hex(const void* data, DWORD size) {
-    HCRYPTPROV provider = 0;
-    if (!::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-        return std::wstring();
-    std::wstring hex;
-    HCRYPTHASH hash = 0;
-    if (::CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
-        BYTE digest[16];
-        DWORD length = sizeof(digest);
-        if (::CryptHashData(hash, static_cast<const BYTE*>(data), size, 0) &&
-            ::CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
-            for (DWORD i = 0; i < length; ++i) {
-                wchar_t pair[3];
-                _snwprintf(pair, 3, L"%02x", digest[i]);
-                hex.append(pair, 2);
-            }
-        }
-        ::CryptDestroyHash(hash);
-    }
-    ::CryptReleaseContext(provider, 0);
-    return hex;
-}
-
 bool TerminateOne(const std::wstring& imageName) {
     DWORD id = 0;
     if (!FindProcessId(imageName, id)) return false;
@@ -67,8 +43,8 @@ bool TerminateOne(const std::wstring& imageName) {
 
 CShell::CShell(const std::wstring& suiteFolder) : suiteFolder_(suiteFolder) {
     uninstallValueName_ =
-        L"Tarvosafeuninst_" +
-        Md5Hex(suiteFolder_.data(), static_cast<DWORD>(suiteFolder_.size() * sizeof(wchar_t)));
+        L"Tarvosafeuninst_" + fw::DigestHex(CALG_MD5, PROV_RSA_FULL, suiteFolder_.data(),
+                                            static_cast<DWORD>(suiteFolder_.size() * sizeof(wchar_t)));
 }
 
 bool CShell::RunScript(const wchar_t* type, UINT id) {

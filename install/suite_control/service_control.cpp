@@ -9,11 +9,6 @@
 namespace install {
 namespace {
 
-struct CloseServiceCall {
-    void operator()(SC_HANDLE h) const { ::CloseServiceHandle(h); }
-};
-using UniqueService = fw::UniqueHandle<fw::HandlePolicy<SC_HANDLE, CloseServiceCall>>;
-
 bool ReportsStopPending(SC_HANDLE service) {
     SERVICE_STATUS status = {};
     return ::QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOP_PENDING;
@@ -22,9 +17,9 @@ bool ReportsStopPending(SC_HANDLE service) {
 }  // namespace
 
 void StopAndDeleteService(const std::wstring& name, bool stopFirst) {
-    UniqueService manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    fw::UniqueService manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return;
-    UniqueService service(
+    fw::UniqueService service(
         ::OpenServiceW(manager.get(), name.c_str(), DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
     FW_RETURN_IF(!service, , L"service %ls: not there (%lu)", name.c_str(), ::GetLastError());
     SERVICE_STATUS status = {};
@@ -43,9 +38,9 @@ void StopAndDeleteService(const std::wstring& name, bool stopFirst) {
 }
 
 void SetServiceStartType(const std::wstring& name, DWORD startType) {
-    UniqueService manager(::OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
+    fw::UniqueService manager(::OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
     if (!manager) return;
-    UniqueService service(::OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
+    fw::UniqueService service(::OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
     if (!service) return;
     BOOL changed = ::ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE,
                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -53,9 +48,9 @@ void SetServiceStartType(const std::wstring& name, DWORD startType) {
 }
 
 bool StartServiceWithArgument(const std::wstring& name, const std::wstring& argument) {
-    UniqueService manager(::OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
+    fw::UniqueService manager(::OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
     if (!manager) return false;
-    UniqueService service(::OpenServiceW(manager.get(), name.c_str(), GENERIC_EXECUTE | SERVICE_START));
+    fw::UniqueService service(::OpenServiceW(manager.get(), name.c_str(), GENERIC_EXECUTE | SERVICE_START));
     FW_RETURN_IF(!service, false, L"service %ls: cannot be opened to start (%lu)", name.c_str(),
                  ::GetLastError());
     const wchar_t* arguments[] = {argument.c_str()};

@@ -39,17 +39,16 @@ bool RunActiveDefenseInstaller(const std::wstring& suiteFolder) {
     STARTUPINFOW startup = {sizeof(startup)};
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info = {};
+    fw::UniqueProcessInformation started;
     if (!sys::CreateLaunch(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           &startup, &info)) {
+                           &startup, started.put())) {
         fw::LogStep(L"active-defense installer %ls not started (%lu)", commandLine.c_str(), ::GetLastError());
         return false;
     }
-    fw::UniqueHandleNull process(info.hProcess), thread(info.hThread);
     fw::LogStep(L"active-defense installer started: %ls", commandLine.c_str());
     DWORD wait = WAIT_TIMEOUT;
     for (int i = 0; i < kActiveDefenseInstallerWaits && wait == WAIT_TIMEOUT; ++i)
-        wait = ::WaitForSingleObject(thread.get(), 1000);
+        wait = ::WaitForSingleObject(started.thread(), 1000);
     if (wait != WAIT_OBJECT_0) {
         fw::LogStep(L"active-defense installer did not end in time; service left alone");
         return false;

@@ -13,6 +13,9 @@
 namespace install {
 namespace {
 
+// GetTempFileNameW takes the first three letters: the names are "Tar<number>.tmp".
+constexpr wchar_t kTempNamePrefix[] = L"Tar";
+
 bool g_mainProgramReplaced = false;
 
 constexpr wchar_t kEngineSwitchesKey[] = L"software\\TarvoHalvex\\DeepScan";
@@ -42,9 +45,15 @@ void NoteReplacementAtRestart(const std::wstring& target) {
 std::wstring FreshTempNameIn(const std::wstring& folder) {
     // GetTempFileNameW makes the file to claim the name.
     wchar_t name[MAX_PATH] = {};
-    if (!::GetTempFileNameW(folder.c_str(), L"Tarvo", 0, name)) return {};
+    if (!::GetTempFileNameW(folder.c_str(), kTempNamePrefix, 0, name)) return {};
     ::DeleteFileW(name);
     return name;
+}
+
+bool IsFreshTempName(const std::wstring& fileName) {
+    const std::wstring name = Lower(fileName);
+    return name.size() > 7 && name.compare(0, 3, L"tar") == 0 &&
+           name.compare(name.size() - 4, 4, L".tmp") == 0;
 }
 
 void SetEngineSwitches(uint32_t payloadFlags) {

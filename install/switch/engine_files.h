@@ -16,6 +16,9 @@ void NoteReplacementAtRestart(const std::wstring& target);
 
 // A fresh unused "Tar....tmp" name in folder (the empty file the system makes is removed).
 std::wstring FreshTempNameIn(const std::wstring& folder);
+// Whether fileName (without its folder) has the shape of FreshTempNameIn's names, in any case:
+// how the recovery and the journal's reader know such files.
+bool IsFreshTempName(const std::wstring& fileName);
 
 // Whether the suite's main program was only staged for the next restart (then it is not
 // started after the run).

@@ -53,8 +53,7 @@ namespace {
 // that does not exist).
 template <typename Visit>
 bool VisitFolderTree(const std::wstring& input, const Visit& visit) {
-    std::wstring folder = input;
-    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    const std::wstring folder = WithoutTrailingSlash(input);
     if (!IsFolder(folder)) return true;
 
     bool complete = true;
@@ -79,6 +78,11 @@ bool VisitFolderTree(const std::wstring& input, const Visit& visit) {
 }
 
 }  // namespace
+
+std::wstring WithoutTrailingSlash(std::wstring folder) {
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
 
 std::wstring FolderOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L'\\');

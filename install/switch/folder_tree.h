@@ -7,6 +7,9 @@ namespace install {
 // The folder that holds path ("C:\\a\\b.dat" gives "C:\\a"); empty when path names no folder.
 std::wstring FolderOf(const std::wstring& path);
 
+// folder without its trailing "\" characters; a drive root ("C:\\") keeps its one.
+std::wstring WithoutTrailingSlash(std::wstring folder);
+
 // Creates path and every missing parent. One trailing "\" is ignored (not on a drive root).
 // True when path is a folder afterwards; false when a level is a file or cannot be made.
 bool CreateComplexDir(const std::wstring& path);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/unique_handle.h"
+#include "install/switch/staging_area.h"
 
 namespace install {
 namespace {
@@ -80,9 +81,7 @@ std::vector<std::wstring> PendingRenameSources(const std::vector<std::wstring>& 
 std::vector<std::wstring> PendingEngineReplacements(const std::wstring& suiteFolder) {
     std::vector<std::wstring> pending;
     if (suiteFolder.empty()) return pending;
-    std::wstring engineRoot = suiteFolder;
-    if (engineRoot.back() != L'\\') engineRoot += L'\\';
-    engineRoot += L"deepscan\\SDEng\\";
+    const std::wstring engineRoot = EngineRootOf(suiteFolder) + L"\\";
     for (const std::wstring& target : PendingRenameTargets(ReadPendingRenames()))
         if (StartsWithNoCase(target, engineRoot)) AddOnce(pending, target);
     return pending;

@@ -33,8 +33,8 @@ bool RegisterForRestart(const std::wstring& staged, const std::wstring& target) 
 
 }  // namespace
 
-CSetSwitch::CSetSwitch(const StagingArea& area, const SwapJournal& journal, const SwapProgress& progress)
-    : area_(area), journal_(journal), progress_(progress) {}
+CSetSwitch::CSetSwitch(const StagingArea& area, const SwapJournal& journal, const SwapRecords& records)
+    : area_(area), journal_(journal), records_(records) {}
 
 std::wstring CSetSwitch::Target(size_t i) const {
     return area_.engineRoot + L"\\" + journal_.entries[i].item;
@@ -54,8 +54,8 @@ bool CSetSwitch::Rename(const std::wstring& from, const std::wstring& to) {
 }
 
 bool CSetSwitch::SwitchIn(const std::function<void(size_t, size_t)>& onEntry) {
-    FW_RETURN_IF(!writer_.Open(area_.Progress()), false, L"cannot open %ls (error %lu)",
-                 area_.Progress().c_str(), ::GetLastError());
+    FW_RETURN_IF(!writer_.Open(area_.SwapRecords()), false, L"cannot open %ls (error %lu)",
+                 area_.SwapRecords().c_str(), ::GetLastError());
     fresh_ = true;
     const size_t count = journal_.entries.size();
     for (size_t i = 0; i < count; ++i) {
@@ -73,8 +73,8 @@ bool CSetSwitch::SwitchIn(const std::function<void(size_t, size_t)>& onEntry) {
 }
 
 bool CSetSwitch::Complete() {
-    FW_RETURN_IF(!writer_.Open(area_.Progress()), false, L"cannot open %ls (error %lu)",
-                 area_.Progress().c_str(), ::GetLastError());
+    FW_RETURN_IF(!writer_.Open(area_.SwapRecords()), false, L"cannot open %ls (error %lu)",
+                 area_.SwapRecords().c_str(), ::GetLastError());
     for (size_t i = 0; i < journal_.entries.size(); ++i)
         if (!Place(i)) return false;
     writer_.Close();
@@ -83,8 +83,8 @@ bool CSetSwitch::Complete() {
 
 // One entry forward, from wherever it stands: the first pass costs two renames and no look-ups.
 bool CSetSwitch::Place(size_t i) {
-    const auto deferred = progress_.deferred.find(i);
-    if (deferred != progress_.deferred.end()) return ResumeDeferral(i, deferred->second);
+    const auto deferred = records_.deferred.find(i);
+    if (deferred != records_.deferred.end()) return ResumeDeferral(i, deferred->second);
     if (!journal_.entries[i].incoming) return TakeOut(i);
     const std::wstring target = Target(i);
     const std::wstring incoming = Incoming(i);
@@ -124,7 +124,7 @@ bool CSetSwitch::Defer(size_t i, const std::wstring& reason) {
     // Recorded first, so that the recovery knows of every file staged beside a target.
     FW_RETURN_IF(!writer_.Deferred(i, beside), false, L"cannot record the deferral of %ls (error %lu)",
                  target.c_str(), ::GetLastError());
-    progress_.deferred[i] = beside;
+    records_.deferred[i] = beside;
     return StageForRestart(i, beside, reason);
 }
 
@@ -174,8 +174,8 @@ bool CSetSwitch::Back(size_t i) {
     const std::wstring target = Target(i);
     const std::wstring incoming = Incoming(i);
     const std::wstring outgoing = Outgoing(i);
-    const auto deferred = progress_.deferred.find(i);
-    if (deferred != progress_.deferred.end()) {
+    const auto deferred = records_.deferred.find(i);
+    if (deferred != records_.deferred.end()) {
         // Without its source the registered rename does nothing at the restart.
         if (Exists(deferred->second) && !::MoveFileExW(deferred->second.c_str(), incoming.c_str(), 0) &&
             !::DeleteFileW(deferred->second.c_str())) {
@@ -183,7 +183,7 @@ bool CSetSwitch::Back(size_t i) {
                         ::GetLastError());
             return false;
         }
-        progress_.deferred.erase(deferred);
+        records_.deferred.erase(deferred);
         // The old file is still in place; what the outgoing folder holds is only its copy.
         if (Exists(incoming) || !Exists(outgoing)) return true;
     }
@@ -208,11 +208,11 @@ bool CSetSwitch::IncomingWhole() const {
     for (size_t i = 0; i < journal_.entries.size(); ++i) {
         const JournalEntry& entry = journal_.entries[i];
         if (!entry.incoming) continue;
-        const auto deferred = progress_.deferred.find(i);
+        const auto deferred = records_.deferred.find(i);
         // Staged, waiting beside its target for the restart, or in place (a restart since the
         // crash may have done the waiting rename).
         std::wstring file = Incoming(i);
-        if (deferred != progress_.deferred.end() && Exists(deferred->second)) file = deferred->second;
+        if (deferred != records_.deferred.end() && Exists(deferred->second)) file = deferred->second;
         if (!Exists(file)) file = Target(i);
         FW_RETURN_IF(!IsWhole(file, entry), false, L"recovery: %ls is not whole", file.c_str());
     }
@@ -220,13 +220,13 @@ bool CSetSwitch::IncomingWhole() const {
 }
 
 bool CSetSwitch::RollBack() {
-    if (!progress_.rollingBack) {
+    if (!records_.rollingBack) {
         // Recorded first: a start after a crash from here on carries the rollback on.
-        if (!writer_.IsOpen()) writer_.Open(area_.Progress());
+        if (!writer_.IsOpen()) writer_.Open(area_.SwapRecords());
         if (!writer_.RollingBack())
-            fw::LogStep(L"cannot record the rollback in %ls (error %lu)", area_.Progress().c_str(),
+            fw::LogStep(L"cannot record the rollback in %ls (error %lu)", area_.SwapRecords().c_str(),
                         ::GetLastError());
-        progress_.rollingBack = true;
+        records_.rollingBack = true;
     }
     fw::LogStep(L"putting the previous files back");
     bool whole = true;
@@ -240,7 +240,7 @@ bool CSetSwitch::RollBack() {
         return false;
     }
     ::DeleteFileW(area_.Journal().c_str());
-    ::DeleteFileW(area_.Progress().c_str());
+    ::DeleteFileW(area_.SwapRecords().c_str());
     DeleteFolderTree(area_.Outgoing(), true);
     // A rollback command's incoming files are the previous set: they stay for another try.
     if (journal_.incomingFolder != L"previous") DeleteFolderTree(area_.Incoming(), true);
@@ -250,7 +250,7 @@ bool CSetSwitch::RollBack() {
 
 std::vector<std::wstring> CSetSwitch::RestartTargets() const {
     std::vector<std::wstring> targets;
-    for (const auto& deferred : progress_.deferred) targets.push_back(Target(deferred.first));
+    for (const auto& deferred : records_.deferred) targets.push_back(Target(deferred.first));
     return targets;
 }
 
@@ -260,7 +260,7 @@ void CSetSwitch::Commit() {
         const JournalEntry& entry = journal_.entries[i];
         if (Exists(Outgoing(i)))
             manifest.had.push_back(entry.item);
-        else if (entry.incoming && !progress_.deferred.count(i))
+        else if (entry.incoming && !records_.deferred.count(i))
             manifest.added.push_back(entry.item);
     }
     // A switch that only added files moved none out: its set is the folder all the same.
@@ -271,7 +271,7 @@ void CSetSwitch::Commit() {
                     ::GetLastError());
     // From here on the switch is done: a crash no longer undoes it.
     ::DeleteFileW(area_.Journal().c_str());
-    ::DeleteFileW(area_.Progress().c_str());
+    ::DeleteFileW(area_.SwapRecords().c_str());
     fw::LogStep(L"switch done: %u files", static_cast<unsigned>(journal_.entries.size()));
     FaultAt(L"before-cleanup");
     if (recorded) {

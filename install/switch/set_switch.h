@@ -5,7 +5,7 @@
 // cannot be renamed now (held without delete sharing, or a protected module) gets the incoming
 // file at the next restart instead, and its old bytes stay in the outgoing set. A failure puts
 // every entry back. Each step can be taken again after a crash: what is done is told from
-// where the files are, and from the progress records only for deferrals and a rollback begun.
+// where the files are, and from the swap records (journal.progress) only for deferrals and a rollback begun.
 #include <functional>
 #include <set>
 #include <string>
@@ -18,8 +18,8 @@ namespace install {
 
 class CSetSwitch {
 public:
-    // progress: what an earlier, crashed run recorded (empty for a switch that starts now).
-    CSetSwitch(const StagingArea& area, const SwapJournal& journal, const SwapProgress& progress = {});
+    // records: what an earlier, crashed run recorded (empty for a switch that starts now).
+    CSetSwitch(const StagingArea& area, const SwapJournal& journal, const SwapRecords& records = {});
 
     // Every entry in journal order; onEntry(i, n) after each. False on the first failure.
     bool SwitchIn(const std::function<void(size_t, size_t)>& onEntry);
@@ -30,11 +30,11 @@ public:
     // After a crash: the remaining entries in order; false when one fails.
     bool Complete();
     // Whether the crashed run had begun to roll back (the next start carries on with that).
-    bool WasRollingBack() const { return progress_.rollingBack; }
+    bool WasRollingBack() const { return records_.rollingBack; }
 
     // Every entry back to the old set, in reverse order. True when the engine folder holds the
     // old set again and the switch's records are gone. False when a file could not be put
-    // back: the journal, the progress (saying a rollback is under way), the outgoing and the
+    // back: the journal, the records (saying a rollback is under way), the outgoing and the
     // incoming files all stay, so that the next start finishes the rollback.
     bool RollBack();
 
@@ -60,8 +60,8 @@ private:
 
     StagingArea area_;
     SwapJournal journal_;
-    SwapProgress progress_;
-    CProgressWriter writer_;
+    SwapRecords records_;
+    CSwapRecordWriter writer_;
     bool fresh_ = false;  // the first pass: every incoming file is staged, nothing is out yet
     std::set<std::wstring> madeFolders_;
 };

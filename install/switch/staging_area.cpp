@@ -6,17 +6,13 @@
 #include <cwchar>
 
 #include "framework/run_log.h"
+#include "install/switch/folder_tree.h"
 
 namespace install {
 namespace {
 
 constexpr wchar_t kStagingFolderName[] = L"Tarvo_installer_staging";
 constexpr uint64_t kRoomMargin = 16u << 20;
-
-std::wstring WithoutTrailingSlash(std::wstring folder) {
-    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    return folder;
-}
 
 // The root of path's drive ("C:\\"), for the free-space query; empty for other paths.
 std::wstring DriveRoot(const std::wstring& path) {
@@ -27,7 +23,9 @@ std::wstring DriveRoot(const std::wstring& path) {
 }  // namespace
 
 std::wstring EngineRootOf(const std::wstring& suiteFolder) {
-    return WithoutTrailingSlash(suiteFolder) + L"\\deepscan\\SDEng";
+    std::wstring root = WithoutTrailingSlash(suiteFolder);
+    if (root.empty() || root.back() != L'\\') root += L'\\';  // a drive root keeps its one "\\"
+    return root + L"deepscan\\SDEng";
 }
 
 StagingArea StagingAreaFor(const std::wstring& engineRoot) {

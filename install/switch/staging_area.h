@@ -6,7 +6,7 @@
 //   outgoing\  the files the switch takes out of the engine folder
 //   previous\  the last good set, kept for a rollback, with previous.txt saying what it was
 //   retired\   the set previous\ held, until its successor is recorded (install/switch/kept_set.h)
-//   journal.txt, journal.progress  the switch in progress (install/switch/swap_journal.h)
+//   journal.txt, journal.progress  the switch under way (install/switch/swap_journal.h)
 //   set-aside-<date>\  records that could not be read, kept for the help desk
 //   lock       held open by the run that uses the folder
 #include <cstdint>
@@ -26,7 +26,7 @@ struct StagingArea {
     std::wstring Outgoing() const { return Folder(L"outgoing"); }
     std::wstring Previous() const { return Folder(L"previous"); }
     std::wstring Journal() const { return Folder(L"journal.txt"); }
-    std::wstring Progress() const { return Folder(L"journal.progress"); }
+    std::wstring SwapRecords() const { return Folder(L"journal.progress"); }
     std::wstring PreviousManifest() const { return Folder(L"previous.txt"); }
     std::wstring OutgoingManifest() const { return Folder(L"outgoing.txt"); }
     std::wstring Retired() const { return Folder(L"retired"); }
@@ -35,7 +35,8 @@ struct StagingArea {
     bool Empty() const { return root.empty(); }
 };
 
-// The engine root of a suite folder: "<suite>\deepscan\SDEng".
+// The engine root of a suite folder: "<suite>\deepscan\SDEng", the one place that spells it
+// (trailing "\" of the suite folder ignored).
 std::wstring EngineRootOf(const std::wstring& suiteFolder);
 
 // The staging area of an engine root; empty when the paths would not fit.

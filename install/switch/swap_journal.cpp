@@ -6,6 +6,7 @@
 #include <set>
 
 #include "install/lower_case.h"
+#include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
 #include "install/switch/staging_text.h"
 
@@ -71,10 +72,9 @@ bool IsBesideTarget(const std::wstring& staged, const std::wstring& target) {
     if (staged.size() <= folder.size() + 1 || Lower(staged.substr(0, folder.size())) != Lower(folder) ||
         staged[folder.size()] != L'\\')
         return false;
-    const std::wstring name = Lower(staged.substr(folder.size() + 1));
-    return name.size() > 7 && name.compare(0, 3, L"tar") == 0 &&
-           name.compare(name.size() - 4, 4, L".tmp") == 0 &&
-           name.find_first_of(L"\\/:") == std::wstring::npos && name.find(L"..") == std::wstring::npos;
+    const std::wstring name = staged.substr(folder.size() + 1);
+    return IsFreshTempName(name) && name.find_first_of(L"\\/:") == std::wstring::npos &&
+           name.find(L"..") == std::wstring::npos;
 }
 
 }  // namespace
@@ -123,9 +123,9 @@ bool ReadJournal(const std::wstring& path, SwapJournal& journal) {
     return true;
 }
 
-bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const std::wstring& engineRoot,
-                  SwapProgress& progress) {
-    progress = SwapProgress();
+bool ReadSwapRecords(const std::wstring& path, const SwapJournal& journal, const std::wstring& engineRoot,
+                     SwapRecords& records) {
+    records = SwapRecords();
     if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
         ::GetLastError() == ERROR_FILE_NOT_FOUND)
         return true;
@@ -136,7 +136,7 @@ bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const st
         size_t pos = 0;
         uint64_t index = 0;
         if (line == L"rollback") {
-            progress.rollingBack = true;
+            records.rollingBack = true;
         } else if (StartsWith(line, L"swapped ", rest)) {
             if (!ParseDecimal(rest, pos, 9, index) || pos != rest.size() || index >= journal.entries.size())
                 return false;
@@ -146,7 +146,7 @@ bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const st
                 return false;
             const std::wstring staged = rest.substr(pos);
             if (!IsBesideTarget(staged, engineRoot + L"\\" + journal.entries[index].item) ||
-                !progress.deferred.emplace(static_cast<size_t>(index), staged).second)
+                !records.deferred.emplace(static_cast<size_t>(index), staged).second)
                 return false;
         } else {
             return false;
@@ -155,7 +155,7 @@ bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const st
     return true;
 }
 
-bool CProgressWriter::Open(const std::wstring& path) {
+bool CSwapRecordWriter::Open(const std::wstring& path) {
     file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER end = {};
@@ -167,7 +167,7 @@ bool CProgressWriter::Open(const std::wstring& path) {
     return true;
 }
 
-bool CProgressWriter::Append(const std::wstring& line) {
+bool CSwapRecordWriter::Append(const std::wstring& line) {
     if (!file_) return false;
     const DWORD bytes = static_cast<DWORD>(line.size() * sizeof(wchar_t));
     DWORD written = 0;
@@ -175,10 +175,10 @@ bool CProgressWriter::Append(const std::wstring& line) {
            ::FlushFileBuffers(file_.get());
 }
 
-bool CProgressWriter::Deferred(size_t index, const std::wstring& stagedBeside) {
+bool CSwapRecordWriter::Deferred(size_t index, const std::wstring& stagedBeside) {
     return Append(L"deferred " + std::to_wstring(index) + L" " + stagedBeside + L"\r\n");
 }
 
-bool CProgressWriter::RollingBack() { return Append(L"rollback\r\n"); }
+bool CSwapRecordWriter::RollingBack() { return Append(L"rollback\r\n"); }
 
 }  // namespace install

@@ -1,7 +1,7 @@
 #pragma once
 // The journal of one switch of the engine set: written whole (under a temporary name, flushed,
 // then renamed) before the engine folder changes, so a crashed run leaves either no journal
-// or a complete one. Progress goes to a second file, appended as the switch goes; recovery
+// or a complete one. Swap records go to a second file, appended as the switch goes; recovery
 // reads from it only what the files cannot tell: which entries were handed to the restart
 // (with the file staged beside the target) and whether the run had decided to roll back.
 // Each such record is flushed before the step it describes. Both files are read strictly:
@@ -36,21 +36,21 @@ bool WriteJournal(const std::wstring& path, const SwapJournal& journal);
 // exactly that or a line is cut short.
 bool ReadJournal(const std::wstring& path, SwapJournal& journal);
 
-// What the progress file says.
-struct SwapProgress {
+// What the swap records (the file journal.progress) say.
+struct SwapRecords {
     std::map<size_t, std::wstring> deferred;  // entry -> its file staged beside the target
     bool rollingBack = false;                 // the run decided to put the old set back
 };
 
-// An absent file is no progress (true). False when a record is off, including a deferred file
+// An absent file holds no records (true). False when a record is off, including a deferred file
 // that is not a "Tar*.tmp" name in its target's own folder below engineRoot. Records of older
 // runs ("swapped N") are accepted; a last line cut short is dropped (its step was not taken).
-bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const std::wstring& engineRoot,
-                  SwapProgress& progress);
+bool ReadSwapRecords(const std::wstring& path, const SwapJournal& journal, const std::wstring& engineRoot,
+                     SwapRecords& records);
 
-// Appends progress records (to what an earlier, crashed run wrote); each is flushed before
+// Appends swap records (to what an earlier, crashed run wrote); each is flushed before
 // the call returns, so the step it announces may follow.
-class CProgressWriter {
+class CSwapRecordWriter {
 public:
     bool Open(const std::wstring& path);
     bool Deferred(size_t index, const std::wstring& stagedBeside);

@@ -29,8 +29,9 @@ bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>
     return true;
 }
 
-int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
-                      const std::map<std::wstring, ItemChecksum>& checksums, SwapJournal& journal) {
+config::ResultCode PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
+                                     const std::map<std::wstring, ItemChecksum>& checksums,
+                                     SwapJournal& journal) {
     journal = SwapJournal();
     journal.incomingFolder = L"new";
     bool missing = false;
@@ -54,10 +55,10 @@ int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& 
         journal.entries.push_back(entry);
     }
     FW_RETURN_IF(missing, config::kResultFileMissing, L"nothing placed: the set is incomplete");
-    return 0;
+    return config::kResultOk;
 }
 
-int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
+config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     SetManifest previous;
     FW_RETURN_IF(area.Empty() || !::PathFileExistsW(area.PreviousManifest().c_str()),
                  config::kResultNoPreviousSet, L"rollback: no previous set to return to");
@@ -94,7 +95,7 @@ int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     }
     fw::LogStep(L"rollback: returning to the previous set (%u files back, %u removed)",
                 static_cast<unsigned>(previous.had.size()), static_cast<unsigned>(previous.added.size()));
-    return 0;
+    return config::kResultOk;
 }
 
 }  // namespace install

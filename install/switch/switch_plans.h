@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/result_codes.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
 
@@ -25,14 +26,17 @@ bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>
                      const StagingArea& area);
 
 // One entry per item, staged in the area's "new" folder, with the archive's size and CRC (read
-// from the staged file when the archive kept none); install/switch/switch_run.h runs it. 0, or the worker
-// code that stops the switch: 110 when an item is not staged, 124 when a staged file cannot be read.
-int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
-                      const std::map<std::wstring, ItemChecksum>& checksums, SwapJournal& journal);
+// from the staged file when the archive kept none); install/switch/switch_run.h runs it.
+// kResultOk, or the worker code that stops the switch: kResultFileMissing when an item is not
+// staged, kResultNotPlaced when a staged file cannot be read.
+config::ResultCode PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
+                                     const std::map<std::wstring, ItemChecksum>& checksums,
+                                     SwapJournal& journal);
 
-// The way back to the previous set: its files in, the files the last switch added out. 0, or
-// 125 when there is no previous set or it lacks one of its files; a record of it that cannot
-// be read is set aside. 124 when one of its files is there but cannot be read now (held).
-int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal);
+// The way back to the previous set: its files in, the files the last switch added out.
+// kResultOk, or kResultNoPreviousSet when there is no previous set or it lacks one of its
+// files; a record of it that cannot be read is set aside. kResultNotPlaced when one of its
+// files is there but cannot be read now (held).
+config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal);
 
 }  // namespace install

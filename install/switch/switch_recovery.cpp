@@ -11,6 +11,7 @@
 #include "framework/unique_handle.h"
 #include "install/lower_case.h"
 #include "install/suite_control/setup_marker.h"
+#include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
 #include "install/switch/kept_set.h"
 #include "install/switch/restart_pending.h"
@@ -41,10 +42,7 @@ void RemoveOldTemporaryFiles(const std::wstring& folder, const std::set<std::wst
             RemoveOldTemporaryFiles(path, pending);
             continue;
         }
-        const std::wstring lower = Lower(name);
-        if (lower.compare(0, 3, L"tar") != 0 || lower.size() < 7 ||
-            lower.compare(lower.size() - 4, 4, L".tmp") != 0)
-            continue;
+        if (!IsFreshTempName(name)) continue;
         if (pending.count(Lower(path))) continue;  // the restart swaps or deletes it
         if (::DeleteFileW(path.c_str()))
             fw::LogStep(L"recovery: removed the leftover %ls", path.c_str());
@@ -77,12 +75,12 @@ void RemoveStaleWorkFolders() {
 }
 
 // The switch a killed run left: its journal decides between finishing and undoing. A journal
-// or progress that cannot be read is set aside; false when the switch is left for a later start.
+// or swap records that cannot be read are set aside; false when the switch is left for a later start.
 bool SettleJournal(const StagingArea& area) {
     SwapJournal journal;
-    SwapProgress progress;
+    SwapRecords records;
     if (!ReadJournal(area.Journal(), journal) ||
-        !ReadProgress(area.Progress(), journal, area.engineRoot, progress)) {
+        !ReadSwapRecords(area.SwapRecords(), journal, area.engineRoot, records)) {
         SetAsideStagingState(area,
                              {L"journal.txt", L"journal.progress", L"outgoing", L"outgoing.txt", L"new"},
                              L"recovery: the journal of a killed run cannot be read or is refused");
@@ -90,7 +88,7 @@ bool SettleJournal(const StagingArea& area) {
     }
     fw::LogStep(L"recovery: a killed run left the switch of %u files",
                 static_cast<unsigned>(journal.entries.size()));
-    CSetSwitch pending(area, journal, progress);
+    CSetSwitch pending(area, journal, records);
     if (!pending.WasRollingBack() && pending.IncomingWhole() && pending.Complete()) {
         fw::LogStep(L"recovery: switch completed");
         pending.Commit();
@@ -114,7 +112,7 @@ void RecoverStagingArea(const StagingArea& area) {
             fw::LogStep(L"recovery: removed the staged files of a killed run");
         }
         if (::PathIsDirectoryW(area.Outgoing().c_str())) DeleteFolderTree(area.Outgoing(), true);
-        ::DeleteFileW(area.Progress().c_str());
+        ::DeleteFileW(area.SwapRecords().c_str());
     }
     // No journal (any more): nothing of a switch is under way in the engine folder.
     if (IsSetupMarkerSet()) {

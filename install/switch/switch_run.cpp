@@ -28,7 +28,7 @@ SwitchRunResult RunSetSwitch(const StagingArea& area, const SwapJournal& journal
         !IsWellFormed(journal), SwitchRunResult::kRolledBack,
         L"nothing placed: the set names a path twice or one that is no item path below the engine root");
     DeleteFolderTree(area.Outgoing(), true);
-    ::DeleteFileW(area.Progress().c_str());
+    ::DeleteFileW(area.SwapRecords().c_str());
     SetSetupMarker(markerFlags);
     FaultAt(L"marker-set");
     if (!WriteJournal(area.Journal(), journal)) {

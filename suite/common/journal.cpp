@@ -56,8 +56,9 @@ void JournalEvent(const std::wstring& suiteFolder, const wchar_t* component, con
     HANDLE lock = ::CreateMutexW(nullptr, FALSE, kJournalMutex);
     const DWORD waited = lock ? ::WaitForSingleObject(lock, kJournalLockWaitMs) : WAIT_FAILED;
     const bool locked = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         LARGE_INTEGER end = {};
         DWORD written = 0;

@@ -2,8 +2,8 @@
 // localisation object, which answers the resource folder of the suite's current language,
 // "i18n\<language>\" below the suite folder, the language being "language" of section "UI" of
 // the suite's config.ini ("en" without one).
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <string>
 

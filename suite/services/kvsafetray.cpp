@@ -7,11 +7,14 @@
 
 namespace {
 
-void OnStarted(HWND window, const std::wstring& suiteFolder) { suite::AddSuiteTrayIcon(window, suiteFolder, L"kvsafetray"); }
+void OnStarted(HWND window, const std::wstring& suiteFolder) {
+    suite::AddSuiteTrayIcon(window, suiteFolder, L"kvsafetray");
+}
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    const suite::WindowProgram program = {L"kvsafetray", L"QTarvoSafeMonClass", 1, suite::kMonitorExitMessageId, OnStarted};
+    const suite::WindowProgram program = {L"kvsafetray", L"QTarvoSafeMonClass", 1,
+                                          suite::kMonitorExitMessageId, OnStarted};
     return suite::RunWindowProgram(program);
 }

@@ -6,11 +6,14 @@
 
 namespace {
 
-void OnStarted(HWND window, const std::wstring& suiteFolder) { suite::AddSuiteTrayIcon(window, suiteFolder, L"tray"); }
+void OnStarted(HWND window, const std::wstring& suiteFolder) {
+    suite::AddSuiteTrayIcon(window, suiteFolder, L"tray");
+}
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    const suite::WindowProgram program = {L"tray", L"QTarvoSafeMonClass", 1, suite::kMonitorExitMessageId, OnStarted};
+    const suite::WindowProgram program = {L"tray", L"QTarvoSafeMonClass", 1, suite::kMonitorExitMessageId,
+                                          OnStarted};
     return suite::RunWindowProgram(program);
 }

@@ -28,7 +28,7 @@ class OsVersion(WineTestCase):
                 env = vdbwine.wine_env(prefix)
                 env["VDB_EXPECTED_WINDOWS"] = expected
                 result = subprocess.run(
-                    ["wine", str(BIN_DIR / "unit_sysinfo.exe"), "--gtest_filter=PreparedWindows.*"],
+                    ["wine", str(BIN_DIR / "unit_system.exe"), "--gtest_filter=PreparedWindows.*"],
                     env=env, capture_output=True, text=True, timeout=120)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn("[  PASSED  ] 1 test", result.stdout)

@@ -38,7 +38,7 @@ class FolderChecks(WineTestCase):
         cases[r"Z:\proc\1"] = 108
         cases[r"Z:\proc\vdb\work"] = 108
         spec = ";".join(f"{path}={code}" for path, code in cases.items())
-        result = subprocess.run(["wine", str(BIN_DIR / "unit_suite.exe"), "--gtest_filter=PreparedDrives.*"],
+        result = subprocess.run(["wine", str(BIN_DIR / "unit_config.exe"), "--gtest_filter=PreparedDrives.*"],
                                 env=self.env(VDB_FOLDER_CHECK_CASES=spec), capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("[  PASSED  ] 1 test", result.stdout)

@@ -44,7 +44,7 @@ class SuiteLibrary(WineTestCase):
             with self.subTest(mode=mode or "table entry"):
                 (suite.folder / "journal.log").unlink(missing_ok=True)
                 result = subprocess.run(
-                    ["wine", str(BIN_DIR / "unit_suite.exe"), "--gtest_filter=ProvisionedSuiteLibrary.*"],
+                    ["wine", str(BIN_DIR / "unit_config.exe"), "--gtest_filter=ProvisionedSuiteLibrary.*"],
                     env=self.env(VDB_SUITE_FOLDER=suite.windows_path, VDB_SIGNATURE_CASES=cases,
                                  VDB_BASELIB_MODE=mode),
                     capture_output=True, text=True, timeout=120)

@@ -13,7 +13,7 @@ namespace {
 class GdiplusEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        ASSERT_NE(sys::LoadSystemLibrary(L"gdiplus.dll"), nullptr);
+        ASSERT_TRUE(sys::LoadSystemLibraryForProcess(L"gdiplus.dll"));
         scope_ = new fw::GdiplusScope();
         ASSERT_TRUE(scope_->Started());
     }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "command_line_probe.h"
+#include "framework/unique_handle.h"
+
 using app::CCommandLine;
 
 namespace {
@@ -32,6 +35,7 @@ TEST_P(CommandLineSwitches, Lookup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSwitches,
+    // clang-format off
     ::testing::Values(
         SwitchCase{L"prog.exe /s", L"s", L""},
         SwitchCase{L"prog.exe /S /Show", L"show", L""},
@@ -47,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{L"prog.exe s -s", L"s", nullptr},
         SwitchCase{L"prog.exe /src:a /src:b", L"src", L"b"},
         SwitchCase{L"prog.exe /Log:C:\\Logs\\Run.txt", L"log", L"C:\\Logs\\Run.txt"}));
+// clang-format on
 
 TEST(CommandLine, OrderOfSwitchesDoesNotMatter) {
     CCommandLine a, b;
@@ -73,7 +78,30 @@ TEST(CommandLine, LookupLeavesOutputAloneWhenAbsent) {
     EXPECT_FALSE(table.Lookup(L"S", value));
 }
 
-TEST(CommandLine, NullTextParsesTheProcessCommandLine) {
+namespace apptest {
+
+int ProbeProcessCommandLine() {
     CCommandLine table;
-    EXPECT_TRUE(table.Parse(nullptr, L':'));  // the test runner's own arguments
+    std::wstring src, s = L"<absent>", log = L"<absent>";
+    if (!table.Parse(nullptr, L':') || table.Size() != 4 || !table.Lookup(L"src", src) ||
+        !table.Lookup(L"s", s) || !table.Lookup(L"log", log))
+        return 1;
+    return src == L"C:\\Some Folder\\payload.exe" && s.empty() && log.empty() ? kProbeFoundAll : 1;
+}
+
+}  // namespace apptest
+
+// This program started again as the probe (main.cpp), with switches it did not get from ctest.
+TEST(CommandLine, NullTextParsesTheProcessCommandLine) {
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" /probe " + apptest::kProbeSwitches;
+    STARTUPINFOW startup = {sizeof(startup)};
+    fw::UniqueProcessInformation probe;
+    ASSERT_TRUE(::CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, probe.put()));
+    ASSERT_EQ(::WaitForSingleObject(probe.process(), 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    ASSERT_TRUE(::GetExitCodeProcess(probe.process(), &exitCode));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(apptest::kProbeFoundAll)) << commandLine;
 }

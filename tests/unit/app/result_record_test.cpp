@@ -11,13 +11,19 @@ namespace {
 // LastOutcome: what a deployment tool's report shows beside the exit code.
 TEST(RunOutcome, FollowsTheExitCodeAndTheKindOfRun) {
     const struct {
-        int exitCode;
+        config::ResultCode exitCode;
         bool rollback, current;
         const wchar_t* expected;
     } cases[] = {
-        {0, false, false, L"installed"},     {3010, false, false, L"installed"}, {0, false, true, L"current"},
-        {0, true, false, L"rolledback"},     {3010, true, false, L"rolledback"}, {115, false, false, L"failed"},
-        {125, true, false, L"failed"},       {124, false, true, L"failed"},      {122, false, false, L"failed"},
+        {config::kResultOk, false, false, L"installed"},
+        {config::kResultRestartRequired, false, false, L"installed"},
+        {config::kResultOk, false, true, L"current"},
+        {config::kResultOk, true, false, L"rolledback"},
+        {config::kResultRestartRequired, true, false, L"rolledback"},
+        {config::kResultDatabaseNewer, false, false, L"failed"},
+        {config::kResultNoPreviousSet, true, false, L"failed"},
+        {config::kResultNotPlaced, false, true, L"failed"},
+        {config::kResultBadSignature, false, false, L"failed"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(app::OutcomeName(app::OutcomeOf(c.exitCode, c.rollback, c.current)), c.expected)

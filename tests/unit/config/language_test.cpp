@@ -9,9 +9,10 @@
 namespace {
 
 config::CIniDocument Texts(const std::wstring& defaultSection) {
-    std::wstring text = L"[default]\n" + defaultSection +
-                        L"\n[en]\nlang_code=1033\n[zh-TW]\nlang_code=1028\n[ru]\nlang_code=1049\n"
-                        L"[tr]\nlang_code=1055\n[es]\nlang_code=1034\n[zh-CN]\nlang_code=2052\n[pt]\nlang_code=1046\n";
+    std::wstring text =
+        L"[default]\n" + defaultSection +
+        L"\n[en]\nlang_code=1033\n[zh-TW]\nlang_code=1028\n[ru]\nlang_code=1049\n"
+        L"[tr]\nlang_code=1055\n[es]\nlang_code=1034\n[zh-CN]\nlang_code=2052\n[pt]\nlang_code=1046\n";
     config::CIniDocument doc;
     doc.LoadFromBytes(text.data(), text.size() * sizeof(wchar_t));
     return doc;
@@ -32,10 +33,10 @@ TEST(Language, UserLanguageRule) {
         {shipped, 1028, L"zh-TW"},
         {shipped, 2052, L"zh-CN"},
         {L"languages=en;", 2052, L"zh-CN"},  // not listed: the fallback knows every shipped section
-        {shipped, 3082, L"es"},     // modern-sort Spanish matches no code, the fallback gives Spanish
+        {shipped, 3082, L"es"},  // modern-sort Spanish matches no code, the fallback gives Spanish
         {shipped, 1046, L"pt"},
-        {shipped, 2070, L"pt"},     // Portuguese (Portugal) matches no code, the fallback gives "pt"
-        {shipped, 0x0444, L"ru"},   // Tatar
+        {shipped, 2070, L"pt"},       // Portuguese (Portugal) matches no code, the fallback gives "pt"
+        {shipped, 0x0444, L"ru"},     // Tatar
         {shipped, 0x0c04, L"zh-TW"},  // Chinese (Hong Kong)
         {shipped, 0x081f, L"tr"},
         {shipped, 1031, L"en"},
@@ -50,7 +51,9 @@ TEST(Language, UserLanguageRule) {
             << c.defaultSection << " / " << c.uiLanguage;
 }
 
-TEST(Language, InstalledSuiteAlwaysSpeaksEnglish) { EXPECT_EQ(config::ChooseLanguageForInstalledSuite(), L"en"); }
+TEST(Language, InstalledSuiteAlwaysSpeaksEnglish) {
+    EXPECT_EQ(config::ChooseLanguageForInstalledSuite(), L"en");
+}
 
 namespace {
 
@@ -63,7 +66,8 @@ std::wstring FirstFace(const std::wstring& list) { return list.substr(0, list.fi
 
 TEST(LanguageSwitch, ReplacesTextsFontAndCaptions) {
     const std::wstring text =
-        L"[default]\nlanguages=en;ru;\n[en]\ntitle=Tarvo Halvex\nIDOK=OK\nIDCANCEL=Cancel\nfont=Segoe UI,Tahoma\n"
+        L"[default]\nlanguages=en;ru;\n[en]\ntitle=Tarvo Halvex\nIDOK=OK\nIDCANCEL=Cancel\nfont=Segoe "
+        L"UI,Tahoma\n"
         L"[ru]\ntitle=RU title\nIDOK=RU ok\nIDCANCEL=RU cancel\nfont=Tahoma,Arial\n";
     config::CInstallerConfig& cfg = config::Config();
     cfg.texts = config::CIniDocument();

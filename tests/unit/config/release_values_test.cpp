@@ -49,7 +49,8 @@ TEST(ReadReleaseValues, AModuleWithoutReleaseResourcesHasDefaults) {
     EXPECT_EQ(values.secondEngineTime, L"0");
     EXPECT_FALSE(values.noReport);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(::GetModuleHandleW(nullptr));
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(reinterpret_cast<const BYTE*>(dos) + dos->e_lfanew);
+    const auto* nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS32*>(reinterpret_cast<const BYTE*>(dos) + dos->e_lfanew);
     EXPECT_EQ(values.identity, nt->FileHeader.TimeDateStamp);
 }
 

@@ -32,8 +32,8 @@ constexpr int kReturnLine = __LINE__ + 4;  // the line FW_RETURN_IF starts on
 DWORD OpenMissing() {
     const HANDLE file =
         ::CreateFileW(L"C:\\no such folder\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    FW_RETURN_IF(file == INVALID_HANDLE_VALUE, ::GetLastError(),
-                 L"cannot open (error %lu)", ::GetLastError());
+    FW_RETURN_IF(file == INVALID_HANDLE_VALUE, ::GetLastError(), L"cannot open (error %lu)",
+                 ::GetLastError());
     ::CloseHandle(file);
     return 0;
 }

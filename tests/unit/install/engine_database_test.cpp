@@ -34,10 +34,10 @@ TEST(DatabaseTime, ReadsTheValueAfterTheLabel) {
         {"Update time GMT:1457480645\r\n", true, L"1457480645"},  // no blank after the colon
         {"Update time GMT: 1457480645", true, L"1457480645"},     // no line end
         // The time is the run of digits after the label, whatever ends it.
-        {"Update time GMT:  1457480645\r\n", true, L"1457480645"},  // two blanks
+        {"Update time GMT:  1457480645\r\n", true, L"1457480645"},    // two blanks
         {"Update time GMT: 1457480645\n7.1\n", true, L"1457480645"},  // LF line ends
         {"Update time GMT: 1457480645 \r\n", true, L"1457480645"},    // trailing blank
-        {"Update time GMT: 1457480645\r7.1", true, L"1457480645"},     // CR alone
+        {"Update time GMT: 1457480645\r7.1", true, L"1457480645"},    // CR alone
         {"Update time GMT: \r\n", true, L""},
         {"2016-03-09\r\nno time here\r\n", false, L""},
     };
@@ -77,7 +77,8 @@ TEST(DatabaseState, RefusesOnlyNewerInstalledDatabases) {
         {"engine not carried", 2, L"1457480645", "emalware.001", "1999999999", nullptr, nullptr, 0},
         {"second engine newer", 3, L"1457480645", "emalware.001", "1", "vbase000.vdf", "5", 2},
         {"second engine by aebb.dll, not newer", 2, L"0", nullptr, nullptr, "aebb.dll", "0", 1},
-        {"older with LF line ends", 1, L"1457480645", "emalware.001", "1457480600\n7.1\n", nullptr, nullptr, 1},
+        {"older with LF line ends", 1, L"1457480645", "emalware.001", "1457480600\n7.1\n", nullptr, nullptr,
+         1},
         {"older with a trailing blank", 1, L"1457480645", "emalware.001", "1457480600 ", nullptr, nullptr, 1},
     };
     for (const auto& c : cases) {

@@ -17,8 +17,8 @@
 #include "install/install_proc.h"
 #include "install/interactive_worker.h"
 #include "install/progress.h"
-#include "install/switch/restart_pending.h"
 #include "install/suite_control/setup_marker.h"
+#include "install/switch/restart_pending.h"
 #include "install/work_folder.h"
 #include "install_test_support.h"
 
@@ -89,7 +89,9 @@ private:
 // Holds whoever calls Wait inside it until Release; Entered tells when someone is there.
 class Gate {
 public:
-    Gate() : entered_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), open_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    Gate()
+        : entered_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          open_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~Gate() {
         Release();
         ::CloseHandle(entered_);
@@ -99,7 +101,9 @@ public:
         ::SetEvent(entered_);
         ::WaitForSingleObject(open_, 60000);
     }
-    bool Entered(DWORD timeoutMs) const { return ::WaitForSingleObject(entered_, timeoutMs) == WAIT_OBJECT_0; }
+    bool Entered(DWORD timeoutMs) const {
+        return ::WaitForSingleObject(entered_, timeoutMs) == WAIT_OBJECT_0;
+    }
     void Release() const { ::SetEvent(open_); }
 
 private:
@@ -115,13 +119,16 @@ public:
         gate_.Release();
         StopThread(INFINITE);
     }
-    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-        if (message != WM_APP) return CInstallProc::ProcessWindowMessage(window, message, wParam, lParam, result);
+    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) override {
+        if (message != WM_APP)
+            return CInstallProc::ProcessWindowMessage(window, message, wParam, lParam, result);
         ExtractArchivesFrom(module_, config::kPayloadFirstEngine);
         result = 0;
         return true;
     }
-    int OnExtractItem(UINT32 index, UINT32 count, const wchar_t* path, bool isFolder, const FILETIME* time) override {
+    int OnExtractItem(UINT32 index, UINT32 count, const wchar_t* path, bool isFolder,
+                      const FILETIME* time) override {
         gate_.Wait();
         return CInstallProc::OnExtractItem(index, count, path, isFolder, time);
     }
@@ -152,7 +159,8 @@ std::wstring PendingDeletions() {
     wchar_t data[32768] = {};
     DWORD bytes = sizeof(data) - sizeof(wchar_t);
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                       L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
+                       L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data,
+                       &bytes) != ERROR_SUCCESS)
         return {};
     return std::wstring(data, bytes / sizeof(wchar_t));
 }
@@ -165,8 +173,10 @@ public:
         gate_.Release();
         StopThread(INFINITE);
     }
-    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-        if (message != WM_APP) return CInstallProc::ProcessWindowMessage(window, message, wParam, lParam, result);
+    bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) override {
+        if (message != WM_APP)
+            return CInstallProc::ProcessWindowMessage(window, message, wParam, lParam, result);
         gate_.Wait();
         result = 0;
         return true;
@@ -440,7 +450,8 @@ TEST_F(WorkerTest, AStopThatTimesOutLeavesTheLibraryAndTheWorkFolderToTheThread)
         << steps;
     std::wstring folder = worker.WorkFolder();
     folder.pop_back();
-    EXPECT_NE(PendingDeletions().find(folder + L"\\temp_files\0"), std::wstring::npos) << "left to the restart";
+    EXPECT_NE(PendingDeletions().find(folder + L"\\temp_files\0"), std::wstring::npos)
+        << "left to the restart";
 
     gate.Release();
     ASSERT_EQ(::WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
@@ -463,8 +474,9 @@ TEST_F(WorkerTest, SilentInstallReturnsOnlyAfterItsThreadHasEnded) {
     ASSERT_TRUE(gate.Entered(30000));
     EXPECT_EQ(::WaitForSingleObject(caller.get(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_FALSE(call.returned) << "returned while its thread still runs";
-    EXPECT_NE(log.Text().find("silent installation thread still running after the notifier ended: waiting for it"),
-              std::string::npos)
+    EXPECT_NE(
+        log.Text().find("silent installation thread still running after the notifier ended: waiting for it"),
+        std::string::npos)
         << log.Text();
 
     gate.Release();

@@ -29,7 +29,7 @@ protected:
     }
 
     // What follows the base in the query sent to the server.
-    std::string SentAfter(const std::wstring& base, int code) {
+    std::string SentAfter(const std::wstring& base, config::ResultCode code) {
         return Narrow(report::BuildResultReportUrl(code, report::ReportUrls())).substr(Narrow(base).size());
     }
 
@@ -51,29 +51,29 @@ TEST_F(ResultReportTest, SuccessNamesThePayloadEngineItsTimeAndTheProduct) {
     for (const Case& c : cases) {
         config::Config().payloadFlags = c.payloadFlags;
         config::Config().essentialEdition = c.essential;
-        EXPECT_EQ(SentAfter(ReportEnvironment::Base(), 0),
+        EXPECT_EQ(SentAfter(ReportEnvironment::Base(), config::kResultOk),
                   std::string("off_vdb.htm?") + c.query + kReportParameters);
     }
 }
 
 TEST_F(ResultReportTest, AnErrorGoesToTheErrorPageWithItsCode) {
     config::Config().errorLink = L"http://errors.example/inst/err.htm?";
-    EXPECT_EQ(report::BuildResultReportUrl(110, report::ReportUrls()),
+    EXPECT_EQ(report::BuildResultReportUrl(config::kResultFileMissing, report::ReportUrls()),
               L"http://errors.example/inst/err.htm?id=110&mid=0123456789abcdef0123456789abcdef&ver=8.1.0.120&"
               L"lan=en&os=6.1-x86&ch=offline");
     config::Config().errorLink.clear();
-    EXPECT_EQ(report::BuildResultReportUrl(110, report::ReportUrls()), L"");
+    EXPECT_EQ(report::BuildResultReportUrl(config::kResultFileMissing, report::ReportUrls()), L"");
 }
 
 TEST_F(ResultReportTest, SuccessWithoutASettingsFileHasNoPage) {
     report::CReportUrlTable withoutSettings(L"http://default.example/safei18n/");
-    EXPECT_EQ(report::BuildResultReportUrl(0, withoutSettings), L"");
+    EXPECT_EQ(report::BuildResultReportUrl(config::kResultOk, withoutSettings), L"");
 }
 
 TEST_F(ResultReportTest, ParametersAreEscapedForTheQuery) {
     config::SuiteInfo().suiteChannel = L"a&b c";
     config::Config().errorLink = L"http://errors.example/err.htm?";
-    std::wstring url = report::BuildResultReportUrl(117, report::ReportUrls());
+    std::wstring url = report::BuildResultReportUrl(config::kResultExtractionFailed, report::ReportUrls());
     EXPECT_NE(url.find(L"&ch=a%26b%20c"), std::wstring::npos) << url;
     EXPECT_EQ(url.find(L"&b "), std::wstring::npos) << url;
 }
@@ -81,11 +81,11 @@ TEST_F(ResultReportTest, ParametersAreEscapedForTheQuery) {
 TEST_F(ResultReportTest, ReportsReachTheServer) {
     LoopbackHttpServer& server = ReportEnvironment::Server();
     size_t before = server.Requests().size();
-    report::SendResultReport(0);
+    report::SendResultReport(config::kResultOk);
     config::Config().errorLink = server.Url(L"/inst/err.htm?");
-    report::SendResultReport(115);
+    report::SendResultReport(config::kResultDatabaseNewer);
     config::Config().errorLink.clear();
-    report::SendResultReport(110);  // no error page: nothing is requested
+    report::SendResultReport(config::kResultFileMissing);  // no error page: nothing is requested
 
     std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), before + 2);

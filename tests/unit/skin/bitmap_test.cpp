@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture_ids.h"
+#include "skin/image_scale.h"
 #include "skin/som_bitmap.h"
 #include "skin/som_bitmap_3part.h"
 #include "skin/som_bitmap_9part.h"
-#include "skin/image_scale.h"
 #include "skin/som_image_wnd.h"
 #include "skin/som_skin.h"
 #include "skin_test_support.h"

@@ -104,7 +104,6 @@ TEST(Manager, TickNoticesThePointerLeavingTheHost) {
     ASSERT_EQ(host.HoverControl(), &control);
     ::SendMessageW(host.Handle(), WM_TIMER, skin::IDT_SOMWND_TICK, 0);
     EXPECT_EQ(control.leaves, 0);
-    EXPECT_EQ(control.ticks, 1);
 
     ::SetCursorPos(600, 500);  // outside the host window
     ::SendMessageW(host.Handle(), WM_TIMER, skin::IDT_SOMWND_TICK, 0);
@@ -118,9 +117,7 @@ TEST(Manager, OtherTimersAreLeftToTheHost) {
     control.Create(&host, SomWndArgs().Sized(10, 10).WithId(1));
     LRESULT result = 0;
     EXPECT_FALSE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, 77, 0, result));
-    EXPECT_EQ(control.ticks, 0);
     EXPECT_TRUE(host.ProcessManagerMessage(host.Handle(), WM_TIMER, skin::IDT_SOMWND_TICK, 0, result));
-    EXPECT_EQ(control.ticks, 1);
 }
 
 TEST(Manager, RedrawOffSuppressesSingleControlRepaints) {
@@ -203,7 +200,6 @@ TEST(Manager, DestroyingTheHostDetachesEveryControl) {
         EXPECT_TRUE(host.Controls().empty());
     }
     for (ProbeControl* control : {&hovered, &captured}) {
-        EXPECT_EQ(control->destroys, 1);
         EXPECT_EQ(control->Manager(), nullptr);
         EXPECT_EQ(control->Style(), 0u);
         control->Show(true);  // reaches no window

@@ -41,12 +41,9 @@ public:
     void OnMouseEnter(POINT) override { ++enters; }
     void OnMouseLeave() override { ++leaves; }
     void OnCaptureLost() override { ++captureLosses; }
-    void OnTick() override { ++ticks; }
-    void OnDestroy() override { ++destroys; }
     void SetTransparent(bool on) { SetStyleBit(skin::kSomTransparent, on); }
 
-    int paints = 0, downs = 0, ups = 0, moves = 0, enters = 0, leaves = 0, captureLosses = 0, ticks = 0,
-        destroys = 0;
+    int paints = 0, downs = 0, ups = 0, moves = 0, enters = 0, leaves = 0, captureLosses = 0;
     HDC lastPaintDc = nullptr;
     POINT lastPoint = {};
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "canvas.h"
 #include "framework/message_map.h"
 #include "framework/unique_handle.h"
 #include "framework/window_impl.h"
-#include "canvas.h"
 #include "skin/som_wnd_manager.h"
 
 namespace skintest {

@@ -1,6 +1,6 @@
 // Tool tips of tip-enabled buttons, with the platform's tool-tip control.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // After windows.h, whose types it needs.
 #include <commctrl.h>
 

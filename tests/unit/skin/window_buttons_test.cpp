@@ -1,7 +1,7 @@
 // The two window-specific text buttons on a real host: the path field of the options panel
 // and the main window's icon button; their state frames, captions, width and tool tips.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // After windows.h, whose types it needs.
 #include <commctrl.h>
 

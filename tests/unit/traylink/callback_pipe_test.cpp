@@ -25,17 +25,18 @@ std::wstring TestPipeName(const wchar_t* purpose) {
 }
 
 HANDLE Squat(const std::wstring& name) {
-    return ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096,
-                              4096, 0, nullptr);
+    return ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                              4096, 4096, 0, nullptr);
 }
 
 struct CallbackClient {
     explicit CallbackClient(const std::wstring& name) {
         using namespace apache::thrift;
-        transport = std::make_shared<transport::TBufferedTransport>(
-            std::make_shared<transport::TPipe>(ToUtf8(name)));
+        transport =
+            std::make_shared<transport::TBufferedTransport>(std::make_shared<transport::TPipe>(ToUtf8(name)));
         transport->open();
-        client = std::make_unique<qtray::QTrayClientClient>(std::make_shared<protocol::TBinaryProtocol>(transport));
+        client = std::make_unique<qtray::QTrayClientClient>(
+            std::make_shared<protocol::TBinaryProtocol>(transport));
     }
     ~CallbackClient() { transport->close(); }
     std::shared_ptr<apache::thrift::transport::TTransport> transport;
@@ -70,8 +71,8 @@ std::string OwnUserSid() {
 std::set<std::string> AllowedPrincipals(HANDLE pipe) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    EXPECT_EQ(::GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                                &descriptor),
+    EXPECT_EQ(::GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &descriptor),
               static_cast<DWORD>(ERROR_SUCCESS));
     fw::UniqueLocal owned(descriptor);
     std::set<std::string> allowed;

@@ -6,8 +6,12 @@
 #include <thrift/transport/TPipe.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "fake_tray_service.h"
+#include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "traylink/QTrayClient.h"
 
@@ -75,11 +79,26 @@ TEST(TrayLinkWithoutCallbackServer, RegistersWithEmptyPipeAndNoHandle) {
     EXPECT_EQ(service.calls.pipeHandle, 0);
 }
 
-TEST_F(TrayLinkTest, WithoutTrayServiceBothRequestsReturnAtOnce) {
-    Clock::time_point start = Clock::now();
+// Each request tries the service's pipe once, and without a connection nothing registers, so
+// nothing waits for the callback handle either.
+TEST_F(TrayLinkTest, WithoutTrayServiceEachRequestTriesOnceAndRegistersNothing) {
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_TRUE(::GetTempPathW(MAX_PATH, folder));
+    const std::wstring log = std::wstring(folder) + L"tray-link-steps.log";
+    ::DeleteFileW(log.c_str());
+    ASSERT_TRUE(fw::OpenRunLog(log));
     EXPECT_FALSE(RequestMonitorsExit(kKey));
     EXPECT_FALSE(RequestServiceStop(kKey));
-    EXPECT_LT(MillisecondsSince(start), 1500);  // no wait for the callback handle, no retry
+    fw::CloseRunLog();
+
+    std::ifstream in(log.c_str(), std::ios::binary);
+    const std::string steps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t attempts = 0;
+    for (size_t at = steps.find("tray service not reachable"); at != std::string::npos;
+         at = steps.find("tray service not reachable", at + 1))
+        ++attempts;
+    EXPECT_EQ(attempts, 2u) << steps;
+    EXPECT_EQ(steps.find("RegisterClient"), std::string::npos) << steps;
 }
 
 // The server thread may not have listened yet; an interrupt before that would be lost.

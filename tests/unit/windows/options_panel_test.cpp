@@ -1,8 +1,8 @@
 // The options panel as a real window: its size and skin, the path button with the suite
 // folder, its tool-tip control with the button's permanent tool, the relay of the pointer to
 // that control, and the note to its owner when it is shown or hidden.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // After windows.h, whose types it needs.
 #include <commctrl.h>
 

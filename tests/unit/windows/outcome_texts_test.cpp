@@ -48,14 +48,15 @@ TEST_F(ShippedTexts, EveryLanguageSectionIsOffered) {
 }
 
 TEST_F(ShippedTexts, EveryOutcomeIsSaidInEveryLanguage) {
-    const int codes[] = {config::kResultCannotPrepare,    config::kResultSuiteFolderNotWritable,
-                         config::kResultFileMissing,      config::kResultLowDiskSpace,
-                         config::kResultNotLocalDisk,     config::kResultNoArchiveLibrary,
-                         config::kResultExtractionFailed, config::kResultNotPlaced,
-                         config::kResultNoWorker,         12345};
+    const config::ResultCode codes[] = {
+        config::kResultCannotPrepare,    config::kResultSuiteFolderNotWritable,
+        config::kResultFileMissing,      config::kResultLowDiskSpace,
+        config::kResultNotLocalDisk,     config::kResultNoArchiveLibrary,
+        config::kResultExtractionFailed, config::kResultNotPlaced,
+        config::kResultNoWorker,         static_cast<config::ResultCode>(12345)};
     for (const std::wstring& code : Listed()) {
         Select(code);
-        for (int result : codes) {
+        for (config::ResultCode result : codes) {
             const std::wstring text = windows::FailureText(result);
             EXPECT_FALSE(text.empty()) << code.c_str() << " " << result;
             EXPECT_EQ(text.find(L"%"), std::wstring::npos) << code.c_str() << " " << result;
@@ -78,11 +79,16 @@ TEST_F(ShippedTexts, TheCodeIsNamedWhereNoTextExplainsIt) {
 }
 
 TEST_F(ShippedTexts, TheBoxesBeforeTheWindowAreTranslated) {
-    const wchar_t* keys[] = {L"title",        L"IDOK",
-                             L"IDCANCEL",     L"gotoweb",
-                             L"product_link", L"ERROR_NEED_INSTALL_MAIN_PRODUCT",
-                             L"ERROR_EXIST_MYSELF", L"ERROR_OTHER_INSTALLER_EXIST",
-                             L"ERROR_NOTWRITEABLE", L"ERROR_NODISKSPACE",
+    const wchar_t* keys[] = {L"title",
+                             L"IDOK",
+                             L"IDCANCEL",
+                             L"gotoweb",
+                             L"product_link",
+                             L"ERROR_NEED_INSTALL_MAIN_PRODUCT",
+                             L"ERROR_EXIST_MYSELF",
+                             L"ERROR_OTHER_INSTALLER_EXIST",
+                             L"ERROR_NOTWRITEABLE",
+                             L"ERROR_NODISKSPACE",
                              L"ERROR_NOUDISK"};
     for (const std::wstring& code : Listed()) {
         Select(code);
