@@ -16,6 +16,14 @@
 #include "install/switch/folder_tree.h"
 
 namespace install {
+namespace {
+
+bool IsDiskFull(HRESULT failure) {
+    return failure == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
+           failure == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL);
+}
+
+}  // namespace
 
 bool CInstallProc::EnsureArchiveLibrary() {
     if (archiveLibraryLoaded_) return true;
@@ -64,7 +72,8 @@ void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
         else
             sized = false;
     }
-    if (!area.Empty() && sized && VolumeHasRoomFor(area.root, bytes) && TakeStagingArea(area)) {
+    const bool room = sized && !FaultAt(L"no-staging-room") && VolumeHasRoomFor(area.root, bytes);
+    if (!area.Empty() && room && TakeStagingArea(area)) {
         unpackFolder_ = area.Incoming();
         fw::LogStep(L"unpacking %llu bytes straight into the staging folder %ls on the engine's volume",
                     static_cast<unsigned long long>(bytes), unpackFolder_.c_str());
@@ -112,6 +121,11 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
                         static_cast<unsigned long>(failure));
             DeleteFolderTree(staging_.Incoming(), true);
             SetResult(config::kResultNotPlaced);
+        } else if (last == kExtractWriteFailed && IsDiskFull(failure)) {
+            // The package is whole; the work folder's volume is what lacks room.
+            fw::LogStep(L"unpacking failed: the work folder's volume is full (0x%08lX)",
+                        static_cast<unsigned long>(failure));
+            SetResult(config::kResultLowDiskSpace);
         } else if (last != 0) {
             SetResult(config::kResultExtractionFailed);
         }

@@ -35,6 +35,15 @@ class SilentSwitchTest(SilentTestCase):
                 self.assertEqual(list(self.engine.rglob("Tar*.tmp")), [])
                 self.assertNotIn("SetupKilled", self.machine_values(vdbsilent.APP_PATHS_KEY) or {})
 
+    def test_a_work_folder_that_fills_while_unpacking_ends_with_111(self):
+        # Unpacked into the work folder (the engine's volume said to lack room), whose volume fills.
+        code, log = self.run_with("/src:" + win(self.payload), fault="fail:no-staging-room,fail:disk-full")
+        self.assertEqual(code, 111, log)
+        self.assertIn("unpacking failed: the work folder's volume is full", log)
+        self.assertIn("result report 111", log)
+        self.assertEqual(self.engine_snapshot(), self.old, log)
+        self.assertNotIn("SetupKilled", self.machine_values(vdbsilent.APP_PATHS_KEY) or {})
+
     def test_rollback_returns_to_the_previous_set_and_back(self):
         code, log = self.run_with("/rollback")
         self.assertEqual(code, 125, log)
