@@ -1,0 +1,225 @@
+"""Delta releases (scripts/pack --delta-from BASE.exe ...): the new set carried as the steps that
+lead to it from each of several earlier full releases.
+
+The versions of a file are its contents in the bases, oldest first, then in the new set. Step k
+turns version k into version k+1: nothing when they are equal, a zstd patch against version k
+(--patch-from, the long-distance matcher over the whole file), the file whole when a patch
+would not be smaller, when either side is larger than the installer's patch cap or when the
+file is new, or "none" when version k+1 has no such file. A machine holding base k applies the
+steps from k on, so a delta serving several bases grows with what changed since the oldest of
+them, not with the number of bases. Files of the new set that no step changes are not carried.
+
+The delta travels in resources of its own: its manifest in FILE 520 (the format is described in
+install/delta/delta_manifest.h) and each engine's steps in a 7z archive, FILE 521 for the first
+engine and 523 for the second, one item "K\\PATH" per step. FILE 511 and 513 keep the empty
+placeholder archives, so an installer that knows no deltas finds no databases in it.
+"""
+import concurrent.futures
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import zlib
+from pathlib import Path
+
+import vdbinspect
+import vdbpe
+
+MANIFEST = 520
+# (full release archive, delta archive, engine name).
+ENGINES = ((511, 521, "bd"), (513, 523, "avira"))
+# The largest file the installer patches (install/delta/patch_decoder.h): both versions sit in
+# its memory while it decodes. Larger ones go whole.
+PATCH_CAP = 64 << 20
+WINDOW_LOG_MAX = 27  # the decoder's limit: a window covering a file of the cap's size
+PATCH_LEVEL = 9  # the level beyond which zstd's patches shrink little and take several times longer
+
+
+class Version:
+    """One file of one version: where its bytes are, with size, CRC-32 and SHA-256."""
+
+    def __init__(self, path: Path):
+        self.path = path
+        self.size = path.stat().st_size
+        crc, digest = 0, hashlib.sha256()
+        with open(path, "rb") as stream:
+            for block in iter(lambda: stream.read(1 << 20), b""):
+                crc = zlib.crc32(block, crc)
+                digest.update(block)
+        self.crc = f"{crc & 0xFFFFFFFF:08x}"
+        self.sha256 = digest.hexdigest()
+
+    def same(self, other) -> bool:
+        return other is not None and (self.size, self.sha256) == (other.size, other.sha256)
+
+
+def files_below(folder: Path) -> dict:
+    """Item path (as the installer names it) -> Version of every file below folder."""
+    return {str(file.relative_to(folder)).replace("/", "\\"): Version(file)
+            for file in sorted(folder.rglob("*")) if file.is_file()}
+
+
+def unpack(archive: Path, folder: Path) -> None:
+    folder.mkdir(parents=True, exist_ok=True)
+    result = vdbinspect.sevenzip("x", "-y", "-bso0", "-bsp0", f"-o{folder}", "--", str(archive))
+    if result.returncode != 0:
+        sys.exit(f"pack: {archive} cannot be unpacked: {result.stderr.strip()}")
+
+
+def read_base(path: Path, work: Path, index: int, release_time) -> dict:
+    """A base's identity and, per engine, its files as its installer would have placed them."""
+    image = vdbpe.PeImage.read(path)
+    if image.resource("FILE", MANIFEST) is not None:
+        sys.exit(f"pack: {path} is a delta release; a delta is made from full releases only")
+    base = {"file": path.name, "sha256": hashlib.sha256(image.data).hexdigest(),
+            "identity": str(release_time(image)), "engines": {}}
+    for full_id, _, name in ENGINES:
+        data = image.resource("FILE", full_id) or b""
+        files = {}
+        if len(data) > vdbinspect.PLACEHOLDER_LIMIT:  # what the installer unpacks
+            archive = work / f"base{index}-{name}.7z"
+            archive.write_bytes(data)
+            unpack(archive, work / f"base{index}" / name)
+            archive.unlink()
+            files = files_below(work / f"base{index}" / name)
+        base["engines"][name] = files
+    return base
+
+
+def read_new_set(path: Path, work: Path, name: str) -> dict:
+    if path.is_dir():
+        return files_below(path)
+    if not path.is_file():
+        sys.exit(f"pack: {path} is neither a folder nor a .7z file")
+    unpack(path, work / f"new-{name}")
+    return files_below(work / f"new-{name}")
+
+
+def zstd(*args) -> None:
+    subprocess.run(["zstd", "-q", "-f", *map(str, args)], check=True, stdin=subprocess.DEVNULL)
+
+
+def window_log(*sizes) -> int:
+    return min(WINDOW_LOG_MAX, max(10, max(sizes).bit_length() + 1))
+
+
+def make_step(old, new, item: Path, scratch: Path) -> str:
+    """Writes step item (when one is carried) and returns its kind."""
+    if new is None:
+        return "none"
+    item.parent.mkdir(parents=True, exist_ok=True)
+    if old is not None and max(old.size, new.size) <= PATCH_CAP:
+        scratch.parent.mkdir(parents=True, exist_ok=True)
+        wlog = window_log(old.size, new.size)
+        zstd(f"-{PATCH_LEVEL}", f"--long={wlog}", f"--patch-from={old.path}", new.path, "-o", item)
+        # What the file costs whole, compressed as well as the patch is.
+        zstd(f"-{PATCH_LEVEL}", f"--long={wlog}", new.path, "-o", scratch)
+        smaller = item.stat().st_size < scratch.stat().st_size
+        scratch.unlink()
+        if smaller:
+            return "patch"
+    shutil.copyfile(new.path, item)
+    return "whole"
+
+
+def build(bases: list, new_sets: dict, work: Path, jobs: int) -> dict:
+    """The delta's steps for every file of the new set: items written below
+    work/delta/ENGINE/K/PATH, and what the manifest says of each file and each base."""
+    planned, tasks = [], {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for _, _, engine in ENGINES:
+            for path, new in sorted(new_sets.get(engine, {}).items()):
+                versions = [base["engines"][engine].get(path) for base in bases] + [new]
+                for k in range(len(bases)):
+                    old, nxt = versions[k], versions[k + 1]
+                    if (old is None and nxt is None) or (nxt is not None and nxt.same(old)):
+                        continue
+                    relative = Path(engine, str(k), *path.split("\\"))
+                    tasks[(engine, path, k)] = pool.submit(make_step, old, nxt, work / "delta" / relative,
+                                                           work / "scratch" / relative)
+                planned.append((engine, path, versions))
+        files, needs = [], [[] for _ in bases]
+        for engine, path, versions in planned:
+            chain = [tasks[(engine, path, k)].result() if (engine, path, k) in tasks else None
+                     for k in range(len(bases))]
+            steps = [{"from": k, "kind": kind, "size": versions[k + 1].size if versions[k + 1] else 0,
+                      "crc": versions[k + 1].crc if versions[k + 1] else "00000000"}
+                     for k, kind in enumerate(chain) if kind is not None]
+            for k, base_needs in enumerate(needs):
+                if needs_base_file(chain, k) and versions[k] is not None:
+                    base_needs.append({"path": path, "size": versions[k].size, "crc": versions[k].crc})
+            new = versions[-1]
+            files.append({"engine": engine, "path": path, "size": new.size, "crc": new.crc, "sha256": new.sha256,
+                          "steps": steps, "kind": kind_against(chain, len(bases) - 1)})
+    return {"files": files, "needs": needs}
+
+
+def needs_base_file(chain: list, start: int) -> bool:
+    """Whether a machine holding base start reads its file: the first step from there patches
+    it, or no step changes it (the delta keeps it). A whole file or "none" first reads nothing."""
+    kinds = [kind for kind in chain[start:] if kind is not None]
+    return not kinds or kinds[0] == "patch"
+
+
+def kind_against(chain: list, base: int) -> str:
+    """What the delta does to a file for a machine holding base: "unchanged" (not carried),
+    "whole" (a whole file among its steps) or "patched"."""
+    kinds = [kind for kind in chain[base:] if kind is not None]
+    if not kinds:
+        return "unchanged"
+    return "whole" if "whole" in kinds else "patched"
+
+
+def manifest_text(release: int, bases: list, delta: dict) -> bytes:
+    delta_id = {name: did for _, did, name in ENGINES}
+    lines = ["vdb-delta\t1", f"release\t{release}"]
+    lines += [f"base\t{base['identity']}" for base in bases]
+    for k, base_needs in enumerate(delta["needs"]):
+        lines += [f"need\t{k}\t{n['size']}\t{n['crc']}\t{n['path']}" for n in base_needs]
+    for f in delta["files"]:
+        lines.append(f"file\t{delta_id[f['engine']]}\t{f['size']}\t{f['crc']}\t{f['sha256']}\t{f['path']}")
+        lines += [f"step\t{s['from']}\t{s['kind']}\t{s['size']}\t{s['crc']}\t{f['path']}" for s in f["steps"]]
+    return ("\n".join(lines) + "\n").encode("utf-8")
+
+
+def placeholders(source: vdbpe.PeImage, work: Path) -> dict:
+    """Empty archives for the full release's slots where the program packed from carries one."""
+    updates = {}
+    for full_id, _, _ in ENGINES:
+        if len(source.resource("FILE", full_id) or b"") > vdbinspect.PLACEHOLDER_LIMIT:
+            empty = work / "empty.7z"
+            subprocess.run([sys.executable, str(Path(__file__).resolve().parent / "resource-text.py"), "empty7z",
+                            str(empty)], check=True)
+            updates[full_id] = empty
+    return updates
+
+
+def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, make_archive, release_time) -> tuple:
+    """Resource updates {id: file} of the delta and its description for the manifest JSON."""
+    ordered = [read_base(path, work, i, release_time) for i, path in enumerate(args.delta_from)]
+    # Oldest first: the chain runs forward in time whatever order the command line gave.
+    ordered.sort(key=lambda base: (int(base["identity"]) if base["identity"].isdigit() else 0, base["file"]))
+    bases = []
+    for base in ordered:  # the same release given twice is one base
+        if all(base["sha256"] != kept["sha256"] for kept in bases):
+            bases.append(base)
+    new_sets = {}
+    for _, _, name in ENGINES:
+        new_set = getattr(args, name)
+        if new_set:
+            new_sets[name] = read_new_set(new_set, work, name)
+    if not new_sets:
+        sys.exit("pack: --delta-from needs the new set (--bd and/or --avira)")
+    delta = build(bases, new_sets, work, min(8, os.cpu_count() or 1))
+    (work / "520.txt").write_bytes(manifest_text(release, bases, delta))
+    updates = {MANIFEST: work / "520.txt", **placeholders(source, work)}
+    for _, delta_id, name in ENGINES:
+        folder = work / "delta" / name
+        if folder.is_dir():
+            updates[delta_id] = make_archive(folder, work, f"delta-{name}", args.level, args.dictionary)
+    description = {"release": str(release),
+                   "bases": [{"identity": b["identity"], "file": b["file"], "sha256": b["sha256"]} for b in bases],
+                   "files": [{key: f[key] for key in ("engine", "path", "size", "crc", "sha256", "kind", "steps")}
+                             for f in delta["files"]]}
+    return updates, description
