@@ -45,9 +45,14 @@ bool CInstallerConfig::Load(HMODULE module) {
                               : ChooseLanguageForUser(texts, ::GetUserDefaultUILanguage());
     if (suiteInstalled && IsEssentialEdition()) essentialEdition = true;
 
+    // A delta release keeps 511 and 513 empty; its engines are those it carries steps for,
+    // whatever their size (a day's patches are often smaller than the placeholder limit).
+    deltaRelease = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_DELTA_MANIFEST), L"FILE") != nullptr;
+    const DWORD present = deltaRelease ? 0 : kPayloadPresentBytes;
     payloadFlags = 0;
-    if (ResourceLargerThan(module, IDR_BD_ARCHIVE, kPayloadPresentBytes)) payloadFlags |= kPayloadFirstEngine;
-    if (ResourceLargerThan(module, IDR_AVIRA_ARCHIVE, kPayloadPresentBytes))
+    if (ResourceLargerThan(module, deltaRelease ? IDR_BD_DELTA : IDR_BD_ARCHIVE, present))
+        payloadFlags |= kPayloadFirstEngine;
+    if (ResourceLargerThan(module, deltaRelease ? IDR_AVIRA_DELTA : IDR_AVIRA_ARCHIVE, present))
         payloadFlags |= kPayloadSecondEngine;
 
     times.LoadIniResource(IDR_TIMES, module);

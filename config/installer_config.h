@@ -13,8 +13,8 @@
 namespace config {
 
 enum PayloadFlag : uint32_t {
-    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB
-    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB
+    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB (a delta: FILE 521 is there)
+    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB (a delta: FILE 523 is there)
 };
 
 class CInstallerConfig {
@@ -36,6 +36,7 @@ public:
     bool showSuite = false;
     bool essentialEdition = false;
     uint32_t payloadFlags = 0;
+    bool deltaRelease = false;  // FILE 520: the release is a delta (install/delta/delta_manifest.h)
     std::wstring firstEngineTime = L"0";
     std::wstring secondEngineTime = L"0";
     std::wstring sourcePath;

@@ -19,6 +19,7 @@
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
 #include "install/archive/extract_progress.h"
+#include "install/delta/delta_release.h"
 #include "install/silent_notifier_link.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
@@ -61,6 +62,8 @@ public:
         return unpackFolder_.empty() ? workFolder_ + L"temp_files" : unpackFolder_;
     }
     const std::vector<std::wstring>& ExtractedFiles() const { return extractedFiles_; }
+    // The delta release this run installs (Loaded() false for a full release).
+    const CDeltaRelease& Delta() const { return delta_; }
 
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
     // carried archive from the program (or, withSource, from the silent run's payload
@@ -95,6 +98,8 @@ private:
     void SetResult(int code);
     bool EnsureArchiveLibrary();
     void PlaceExtractedFiles();
+    bool UnpackDeltaSteps(HMODULE module);
+    bool RebuildDeltaSet();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
     bool SwitchSet(const StagingArea& area, const SwapJournal& journal);
@@ -105,6 +110,7 @@ private:
 
     std::vector<std::wstring> extractedFiles_;
     std::map<std::wstring, ItemChecksum> checksums_;
+    CDeltaRelease delta_;  // loaded when the release is a delta
     std::wstring unpackFolder_;
     StagingArea staging_;  // set while the run unpacks into or switches from it
     fw::UniqueFile stagingLock_;

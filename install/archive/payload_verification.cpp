@@ -11,6 +11,8 @@
 #include "install/archive/carried_archives.h"
 #include "install/archive/payload_extraction.h"
 #include "install/archive/payload_source.h"
+#include "install/delta/delta_release.h"
+#include "install/switch/staging_area.h"
 
 namespace install {
 namespace {
@@ -28,6 +30,14 @@ int TestCarriedArchives(HMODULE module) {
         if (TestArchiveResource(module, L"FILE", archive.id) != 0) code = config::kResultExtractionFailed;
     }
     return code;
+}
+
+// A fresh folder in Temp for a delta's trial rebuild.
+std::wstring VerifyScratchFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"Tarvo_verify_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+           std::to_wstring(::GetTickCount());
 }
 
 }  // namespace
@@ -48,6 +58,9 @@ int VerifyPayload(const std::wstring& payloadSource) {
         if (code != config::kResultOk) return code;
         module = sourceModule.get();
     }
+    DeltaManifest manifest;
+    if (ReadDeltaManifest(module, manifest) != DeltaManifestRead::kAbsent)
+        return VerifyDeltaRelease(module, EngineRootOf(config::Config().suiteFolder), VerifyScratchFolder());
     return TestCarriedArchives(module);
 }
 

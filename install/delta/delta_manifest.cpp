@@ -1,7 +1,6 @@
 #include "install/delta/delta_manifest.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "install/archive/carried_archives.h"
@@ -25,11 +24,20 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
+// Digits only (no sign, no blanks), decimal or hexadecimal, without overflow.
 bool ParseUnsigned(const std::string& text, int base, uint64_t& value) {
-    if (text.empty() || text.size() > 20) return false;
-    char* end = nullptr;
-    value = std::strtoull(text.c_str(), &end, base);
-    return end == text.c_str() + text.size() && text[0] != '-' && text[0] != '+';
+    if (text.empty()) return false;
+    value = 0;
+    for (char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0 || value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+            return false;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    }
+    return true;
 }
 
 bool ParseCrc(const std::string& text, uint32_t& crc) {
