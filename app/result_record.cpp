@@ -8,6 +8,7 @@
 #include "config/installer_config.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "install/delta/delta_release.h"
 #include "install/engine_database.h"
 #include "system/file_version.h"
 
@@ -77,6 +78,9 @@ ResultRecord CollectResultRecord(int exitCode, bool rebootPending) {
     record.installedAviraTime = InstalledTime(install::kEngineAvira);
     record.rebootPending = rebootPending;
     record.packageVersion = OwnVersion();
+    const install::ReleaseKindNote& kind = install::RunReleaseKind();
+    record.packageKind = kind.delta || config::Config().deltaRelease ? L"delta" : L"full";
+    record.deltaBase = kind.base;
     return record;
 }
 
@@ -100,6 +104,8 @@ void WriteResultRecord(const ResultRecord& record) {
     note(SetDword(key.get(), L"InstalledAviraTime", record.installedAviraTime));
     note(SetDword(key.get(), L"RebootPending", record.rebootPending ? 1 : 0));
     note(SetText(key.get(), L"PackageVersion", record.packageVersion));
+    note(SetText(key.get(), L"PackageKind", record.packageKind));
+    note(SetText(key.get(), L"DeltaBase", record.deltaBase));
     if (failed != ERROR_SUCCESS)
         fw::LogStep(L"result record: a value could not be written (error %ld)", failed);
     else

@@ -18,6 +18,8 @@ struct ResultRecord {
     unsigned long installedAviraTime = 0;
     bool rebootPending = false;
     std::wstring packageVersion;  // this program's file version, "" when it has none
+    std::wstring packageKind;     // "full" or "delta"
+    std::wstring deltaBase;       // a delta's base found installed (its identity), else ""
 };
 
 // The record of a run that ended with exitCode: the times of the carried and of the

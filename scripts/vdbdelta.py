@@ -151,7 +151,8 @@ def build(bases: list, new_sets: dict, work: Path, jobs: int) -> dict:
                     base_needs.append({"path": path, "size": versions[k].size, "crc": versions[k].crc})
             new = versions[-1]
             files.append({"engine": engine, "path": path, "size": new.size, "crc": new.crc, "sha256": new.sha256,
-                          "steps": steps, "kind": kind_against(chain, len(bases) - 1)})
+                          "steps": steps,
+                          "from_bases": {base["identity"]: kind_against(chain, k) for k, base in enumerate(bases)}})
     return {"files": files, "needs": needs}
 
 
@@ -169,6 +170,40 @@ def kind_against(chain: list, base: int) -> str:
     if not kinds:
         return "unchanged"
     return "whole" if "whole" in kinds else "patched"
+
+
+def rebuilt_digest(base: dict, entry: dict, start: int, work: Path, scratch: Path):
+    """SHA-256 of the file as a machine holding base start rebuilds it, with zstd's own decoder
+    and the decoder's window limit."""
+    current = base["engines"][entry["engine"]].get(entry["path"])
+    current = current.path if current else None
+    for step in entry["steps"]:
+        if step["from"] < start:
+            continue
+        item = work / "delta" / entry["engine"] / str(step["from"]) / entry["path"].replace("\\", os.sep)
+        if step["kind"] == "none":
+            current = None
+        elif step["kind"] == "whole":
+            current = item
+        else:
+            out = scratch / f"{start}-{step['from']}"
+            out.parent.mkdir(parents=True, exist_ok=True)
+            zstd("-d", f"--long={WINDOW_LOG_MAX}", f"--patch-from={current}", item, "-o", out)
+            current = out
+    return Version(current).sha256 if current else None
+
+
+def check_chains(bases: list, delta: dict, work: Path, jobs: int) -> None:
+    """Rebuilds every file from every base as the installer will and compares it with the new
+    set: a delta that would not give the new set is never written."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        checks = {(k, i): pool.submit(rebuilt_digest, base, entry, k, work, work / "check" / str(k) / str(i))
+                  for k, base in enumerate(bases) for i, entry in enumerate(delta["files"])}
+        for (k, i), check in checks.items():
+            entry = delta["files"][i]
+            if check.result() != entry["sha256"]:
+                sys.exit(f"pack: the delta does not rebuild {entry['path']} from {bases[k]['file']}")
+    shutil.rmtree(work / "check", ignore_errors=True)
 
 
 def manifest_text(release: int, bases: list, delta: dict) -> bytes:
@@ -211,7 +246,9 @@ def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, make_archi
             new_sets[name] = read_new_set(new_set, work, name)
     if not new_sets:
         sys.exit("pack: --delta-from needs the new set (--bd and/or --avira)")
-    delta = build(bases, new_sets, work, min(8, os.cpu_count() or 1))
+    jobs = min(8, os.cpu_count() or 1)
+    delta = build(bases, new_sets, work, jobs)
+    check_chains(bases, delta, work, jobs)
     (work / "520.txt").write_bytes(manifest_text(release, bases, delta))
     updates = {MANIFEST: work / "520.txt", **placeholders(source, work)}
     for _, delta_id, name in ENGINES:
@@ -220,6 +257,77 @@ def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, make_archi
             updates[delta_id] = make_archive(folder, work, f"delta-{name}", args.level, args.dictionary)
     description = {"release": str(release),
                    "bases": [{"identity": b["identity"], "file": b["file"], "sha256": b["sha256"]} for b in bases],
-                   "files": [{key: f[key] for key in ("engine", "path", "size", "crc", "sha256", "kind", "steps")}
+                   "files": [{key: f[key] for key in ("engine", "path", "size", "crc", "sha256", "from_bases", "steps")}
                              for f in delta["files"]]}
     return updates, description
+
+
+# --- What --inspect shows of a delta -----------------------------------------------------------
+
+def parse_manifest(text: str) -> dict:
+    """FILE 520 read back: the release, its bases, and each file with its steps."""
+    delta = {"release": None, "bases": [], "files": []}
+    by_path = {}
+    for line in text.splitlines():
+        fields = line.split("\t")
+        if fields[0] == "release":
+            delta["release"] = fields[1]
+        elif fields[0] == "base":
+            delta["bases"].append({"identity": fields[1], "needs": 0})
+        elif fields[0] == "need":
+            delta["bases"][int(fields[1])]["needs"] += 1
+        elif fields[0] == "file":
+            entry = {"path": fields[5], "resource": int(fields[1]), "size": int(fields[2]), "crc": fields[3],
+                     "sha256": fields[4], "steps": []}
+            by_path[entry["path"]] = entry
+            delta["files"].append(entry)
+        elif fields[0] == "step":
+            by_path[fields[5]]["steps"].append({"from": int(fields[1]), "kind": fields[2], "size": int(fields[3]),
+                                                "crc": fields[4]})
+    for entry in delta["files"]:
+        chain = [None] * len(delta["bases"])
+        for step in entry["steps"]:
+            chain[step["from"]] = step["kind"]
+        # What a machine holding each base gets of this file.
+        entry["from_bases"] = {base["identity"]: kind_against(chain, k) for k, base in enumerate(delta["bases"])}
+    return delta
+
+
+def inspect_delta(image: vdbpe.PeImage, damage: list):
+    """The delta section of --inspect, or None for a full release; problems go to damage."""
+    manifest = image.resource("FILE", MANIFEST)
+    if manifest is None:
+        return None
+    try:
+        delta = parse_manifest(manifest.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError, IndexError, KeyError) as error:
+        damage.append(f"FILE {MANIFEST} (delta manifest) cannot be read: {error!r}")
+        return {"bases": [], "files": [], "archives": []}
+    delta["archives"] = []
+    for _, delta_id, name in ENGINES:
+        content = image.resource("FILE", delta_id)
+        needed = any(entry["resource"] == delta_id and entry["steps"] for entry in delta["files"])
+        if content is None:
+            if needed:
+                damage.append(f"FILE {delta_id} ({name} delta) is missing")
+            continue
+        items, problem = vdbinspect.list_archive(content)
+        if problem:
+            damage.append(f"FILE {delta_id} ({name} delta) fails the archive test: {problem}")
+        delta["archives"].append({"id": delta_id, "name": name, "size": len(content),
+                                  "items": len([item for item in items if not item["folder"]])})
+    return delta
+
+
+def print_delta(delta: dict) -> None:
+    print(f"delta release {delta['release']}, from {len(delta['bases'])} bases (oldest first):")
+    for base in delta["bases"]:
+        print(f"  base {base['identity']} ({vdbinspect.utc(int(base['identity']) if base['identity'].isdigit() else 0)}),"
+              f" {base['needs']} installed files checked")
+    for archive in delta["archives"]:
+        print(f"FILE {archive['id']} ({archive['name']} delta): {archive['size']:,} bytes, {archive['items']} step items")
+    identities = [base["identity"] for base in delta["bases"]]
+    print("files of the new set, and what a machine holding each base gets: " + " ".join(identities))
+    for entry in delta["files"]:
+        kinds = " ".join(f"{entry['from_bases'][identity]:9}" for identity in identities)
+        print(f"  {entry['size']:>12,}  {entry['crc']}  {kinds}  {entry['path']}")

@@ -152,6 +152,8 @@ def inspect(path: Path) -> dict:
             if problem:
                 damage.append(f"FILE {resource_id} ({name}) fails the archive test: {problem}")
         report["archives"].append(entry)
+    import vdbdelta  # a delta's own resources (vdbdelta uses this module)
+    report["delta"] = vdbdelta.inspect_delta(image, damage)
 
     texts = resource(TEXTS)
     names, sections = parse_ini(decode_text(texts)) if texts is not None else ([], {})
@@ -190,6 +192,9 @@ def print_report(report: dict):
                   f" {len(files)} files")
             for item in files:
                 print(f"  {item['size']:>12,}  {item['crc'] or '-':8}  {item['path']}")
+        if report.get("delta"):
+            import vdbdelta
+            vdbdelta.print_delta(report["delta"])
         print(f"languages: {', '.join(report['languages'])} (offered: {report['language_list']})")
         print("settings of FILE 502 that differ from the shipped ones:" + ("" if report["changed_settings"] else " none"))
         for change in report["changed_settings"]:

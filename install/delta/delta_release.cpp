@@ -9,9 +9,15 @@
 
 namespace install {
 
+ReleaseKindNote& RunReleaseKind() {
+    static ReleaseKindNote note;
+    return note;
+}
+
 DeltaManifestRead CDeltaRelease::Load(HMODULE module) {
     const DeltaManifestRead read = ReadDeltaManifest(module, manifest_);
     loaded_ = read == DeltaManifestRead::kRead;
+    RunReleaseKind() = {read != DeltaManifestRead::kAbsent, {}};
     if (read == DeltaManifestRead::kDamaged) fw::LogStep(L"delta manifest (FILE 520) damaged");
     if (loaded_)
         fw::LogStep(L"delta release %ls: %u files, %u bases", manifest_.release.c_str(),
@@ -30,6 +36,7 @@ DeltaFit CDeltaRelease::MatchInstalled(const std::wstring& engineRoot) {
         return DeltaFit::kNoBase;
     }
     base_ = static_cast<unsigned>(base);
+    RunReleaseKind().base = manifest_.bases[base_].identity;
     return DeltaFit::kBase;
 }
 

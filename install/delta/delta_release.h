@@ -46,6 +46,14 @@ private:
     unsigned base_ = 0;
 };
 
+// What kind of release the run's worker (or /verify) read, and the base a delta started from
+// (empty when it found none), for the result record. Written before the run ends, read after.
+struct ReleaseKindNote {
+    bool delta = false;
+    std::wstring base;
+};
+ReleaseKindNote& RunReleaseKind();
+
 // The fit of module's release before anything runs: kBase also for a full release and for a
 // damaged manifest (its unpacking then fails with 117).
 DeltaFit FitOfRelease(HMODULE module, const std::wstring& engineRoot);
