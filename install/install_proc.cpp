@@ -233,8 +233,8 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
 // staging folder when the installation starts.
 bool CInstallProc::UnpackDeltaSteps(HMODULE module) {
     const std::wstring folder = workFolder_ + L"delta_steps";
-    const int code = CreateComplexDir(folder) ? delta_.UnpackSteps(module, folder, nullptr)
-                                              : config::kResultCannotPrepare;
+    const int code =
+        CreateComplexDir(folder) ? delta_.UnpackSteps(module, folder, nullptr) : config::kResultCannotPrepare;
     if (code != 0) SetResult(code);
     return code == 0;
 }
@@ -259,7 +259,8 @@ bool CInstallProc::RebuildDeltaSet() {
         return false;
     }
     std::vector<RebuiltFile> rebuilt;
-    const int code = delta_.Rebuild({area.engineRoot, workFolder_ + L"delta_steps", area.Incoming()}, rebuilt);
+    const int code =
+        delta_.Rebuild({area.engineRoot, workFolder_ + L"delta_steps", area.Incoming()}, rebuilt);
     if (code != 0) {
         DeleteFolderTree(area.Incoming(), true);
         SetResult(code);

@@ -161,7 +161,8 @@ bool CMainDlg::RunStartChecks() {
         return false;
     }
     if (Config().deltaRelease &&
-        install::FitOfRelease(nullptr, install::EngineRootOf(Config().suiteFolder)) == install::DeltaFit::kNoBase) {
+        install::FitOfRelease(nullptr, install::EngineRootOf(Config().suiteFolder)) ==
+            install::DeltaFit::kNoBase) {
         ShowError(L"ERROR_DELTA_NO_BASE");
         CloseMainWindow(0, config::kResultNoDeltaBase);
         return false;

@@ -21,7 +21,8 @@ DeltaManifestRead CDeltaRelease::Load(HMODULE module) {
     if (read == DeltaManifestRead::kDamaged) fw::LogStep(L"delta manifest (FILE 520) damaged");
     if (loaded_)
         fw::LogStep(L"delta release %ls: %u files, %u bases", manifest_.release.c_str(),
-                    static_cast<unsigned>(manifest_.files.size()), static_cast<unsigned>(manifest_.bases.size()));
+                    static_cast<unsigned>(manifest_.files.size()),
+                    static_cast<unsigned>(manifest_.bases.size()));
     return read;
 }
 
@@ -60,7 +61,8 @@ int CDeltaRelease::Rebuild(const RebuildFolders& folders, std::vector<RebuiltFil
 
 DeltaFit FitOfRelease(HMODULE module, const std::wstring& engineRoot) {
     CDeltaRelease delta;
-    return delta.Load(module) == DeltaManifestRead::kRead ? delta.MatchInstalled(engineRoot) : DeltaFit::kBase;
+    return delta.Load(module) == DeltaManifestRead::kRead ? delta.MatchInstalled(engineRoot)
+                                                          : DeltaFit::kBase;
 }
 
 int VerifyDeltaRelease(HMODULE module, const std::wstring& engineRoot, const std::wstring& scratch) {

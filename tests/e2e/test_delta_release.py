@@ -103,6 +103,8 @@ class DeltaReleaseTest(SilentTestCase):
                 self.assertEqual(self.engine_snapshot(), NEW, log)
                 # Three files change every day, and one is added: the kept module is not rebuilt.
                 self.assertIn(f"rebuilt {3 + 3 - installed} files", log)
+                record = self.machine_values(r"SOFTWARE\Tarvo Halvex\OfflineUpdate")
+                self.assertEqual((record["PackageKind"], record["DeltaBase"]), ("delta", str(BD_TIME + installed * DAY)))
 
         # The machine now holds the new set: once more changes nothing.
         code, log = self.run_delta(delta_release([0, 1, 2]))
@@ -128,6 +130,15 @@ class DeltaReleaseTest(SilentTestCase):
                 self.assertNotIn("action script", log)
                 self.assertEqual(self.engine_snapshot(), installed)
                 self.assertFalse((self.engine.parent / vdbsilent.STAGING / "new").exists())
+
+    def test_the_window_shows_the_error_when_no_base_is_installed(self):
+        installed = engine_files(seed=9)
+        self.install_set(installed)
+        run = self.start(delta_release([0, 1, 2]))
+        self.press_box(run, "not a release this delta was made from", 1)
+        self.assertEqual(run.wait(60), 0, run.log())
+        self.assertNotIn("action script", run.log())
+        self.assertEqual(self.engine_snapshot(), installed)
 
     def test_a_result_that_fails_its_check_ends_with_117_and_changes_nothing(self):
         self.install_set(SETS[1])
