@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "config/ini_document.h"
+#include "config/sha256.h"
 #include "framework/unique_handle.h"
 #include "resources/resource_ids.h"
 
@@ -24,36 +25,9 @@ struct CryptMsgClose {
 struct CertContextFree {
     void operator()(PCCERT_CONTEXT context) const { ::CertFreeCertificateContext(context); }
 };
-struct CryptProvRelease {
-    void operator()(HCRYPTPROV provider) const { ::CryptReleaseContext(provider, 0); }
-};
-struct CryptHashDestroy {
-    void operator()(HCRYPTHASH hash) const { ::CryptDestroyHash(hash); }
-};
 using UniqueCertStore = fw::UniqueHandle<fw::HandlePolicy<HCERTSTORE, CertStoreClose>>;
 using UniqueCryptMsg = fw::UniqueHandle<fw::HandlePolicy<HCRYPTMSG, CryptMsgClose>>;
 using UniqueCertContext = fw::UniqueHandle<fw::HandlePolicy<PCCERT_CONTEXT, CertContextFree>>;
-using UniqueCryptProv = fw::UniqueHandle<fw::HandlePolicy<HCRYPTPROV, CryptProvRelease>>;
-using UniqueCryptHash = fw::UniqueHandle<fw::HandlePolicy<HCRYPTHASH, CryptHashDestroy>>;
-
-std::wstring Sha256Hex(const BYTE* data, DWORD size) {
-    UniqueCryptProv provider;
-    UniqueCryptHash hash;
-    BYTE digest[32];
-    DWORD digestSize = sizeof(digest);
-    if (!::CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
-        !::CryptCreateHash(provider.get(), CALG_SHA_256, 0, 0, hash.put()) ||
-        !::CryptHashData(hash.get(), data, size, 0) ||
-        !::CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &digestSize, 0) || digestSize != sizeof(digest))
-        return {};
-    static const wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring hex;
-    for (BYTE b : digest) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
 
 // WinVerifyTrust's answer for the file: 0 accepted, else the trust error.
 LONG WinVerifyTrustOf(const std::wstring& file, HANDLE open) {
@@ -126,7 +100,9 @@ std::wstring SignerThumbprint(const std::wstring& file) {
     UniqueCertContext certificate(::CertFindCertificateInStore(
         store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) return {};
-    return Sha256Hex(certificate.get()->pbCertEncoded, certificate.get()->cbCertEncoded);
+    CSha256 sha;
+    sha.Update(certificate.get()->pbCertEncoded, certificate.get()->cbCertEncoded);
+    return sha.HexDigest();
 }
 
 SignatureVerdict VerifyMakerSignature(const std::wstring& file, const std::vector<std::wstring>& pins,

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "config/result_codes.h"
+#include "config/sha256.h"
 #include "framework/result_macros.h"
 #include "framework/unique_handle.h"
 #include "install/archive/crc32.h"
 #include "install/delta/patch_decoder.h"
-#include "install/delta/sha256.h"
 #include "install/switch/folder_tree.h"
 
 namespace install {
@@ -149,7 +149,7 @@ private:
         FW_RETURN_IF(!in, config::kResultExtractionFailed, L"%ls cannot be read (error %lu)",
                      current_.path.c_str(), ::GetLastError());
         std::vector<unsigned char> buffer(kIoPiece);
-        CSha256 sha;
+        config::CSha256 sha;
         uint64_t size = 0;
         uint32_t crc = 0;
         for (;;) {
@@ -166,7 +166,7 @@ private:
     }
 
     bool Matches(uint64_t size, uint32_t crc, const unsigned char* data, size_t length) {
-        CSha256 sha;
+        config::CSha256 sha;
         sha.Update(data, length);
         return CheckAgainstSet(size, crc, sha.HexDigest());
     }

@@ -11,7 +11,7 @@
 #include "install/delta/delta_rebuild.h"
 #include "install/delta/installed_base.h"
 #include "install/delta/patch_decoder.h"
-#include "install/delta/sha256.h"
+#include "config/sha256.h"
 #include "install_test_support.h"
 
 namespace {
@@ -39,7 +39,7 @@ std::string Hex8(uint32_t value) {
 std::string Crc(const std::string& bytes) { return Hex8(install::Crc32Update(0, bytes.data(), bytes.size())); }
 
 std::string Sha(const std::string& bytes) {
-    install::CSha256 sha;
+    config::CSha256 sha;
     sha.Update(bytes.data(), bytes.size());
     const std::wstring hex = sha.HexDigest();
     return std::string(hex.begin(), hex.end());

@@ -1,24 +1,19 @@
-#include "install/delta/sha256.h"
+#include "config/sha256.h"
 
 #include <algorithm>
 
-namespace install {
+namespace config {
 
 CSha256::CSha256() {
-    failed_ = !::CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
-              !::CryptCreateHash(provider_, CALG_SHA_256, 0, 0, &hash_);
-}
-
-CSha256::~CSha256() {
-    if (hash_) ::CryptDestroyHash(hash_);
-    if (provider_) ::CryptReleaseContext(provider_, 0);
+    failed_ = !::CryptAcquireContextW(provider_.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
+              !::CryptCreateHash(provider_.get(), CALG_SHA_256, 0, 0, hash_.put());
 }
 
 void CSha256::Update(const void* data, size_t size) {
     const auto* bytes = static_cast<const BYTE*>(data);
     while (!failed_ && size) {
         const DWORD piece = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-        failed_ = !::CryptHashData(hash_, bytes, piece, 0);
+        failed_ = !::CryptHashData(hash_.get(), bytes, piece, 0);
         bytes += piece;
         size -= piece;
     }
@@ -27,7 +22,7 @@ void CSha256::Update(const void* data, size_t size) {
 std::wstring CSha256::HexDigest() {
     BYTE digest[32];
     DWORD digestSize = sizeof(digest);
-    if (failed_ || !::CryptGetHashParam(hash_, HP_HASHVAL, digest, &digestSize, 0) ||
+    if (failed_ || !::CryptGetHashParam(hash_.get(), HP_HASHVAL, digest, &digestSize, 0) ||
         digestSize != sizeof(digest))
         return {};
     static const wchar_t kDigits[] = L"0123456789abcdef";
@@ -39,4 +34,4 @@ std::wstring CSha256::HexDigest() {
     return hex;
 }
 
-}  // namespace install
+}  // namespace config
