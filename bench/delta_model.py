@@ -46,17 +46,23 @@ def initial_set(seed: int = 26) -> dict:
 
 
 def next_day(records_by_file: dict, day: int) -> tuple:
-    """A copy of the set after one day's change, and which file was replaced and which added."""
+    """A copy of the set after one day's change, which file was replaced and which added, and
+    every record the day wrote (what any delta must carry in some form)."""
     rng = random.Random(1000 + day)
     changed = {name: list(records) for name, records in records_by_file.items()}
+    written = []
     for records in changed.values():
         count = len(records)
         for index in rng.sample(range(count), count // 100):
             records[index] = record(rng)
-        records.extend(record(rng) for _ in range(count // 100))
+            written.append(records[index])
+        appended = [record(rng) for _ in range(count // 100)]
+        records.extend(appended)
+        written += appended
     replaced = rng.choice(sorted(changed))
     changed[replaced] = make_records(rng, sum(len(r) for r in changed[replaced]))
     added = f"day{day:02d}.dat"
     sizes = sorted(sum(len(r) for r in records) for records in changed.values())
     changed[added] = make_records(rng, sizes[len(sizes) // 2])
-    return changed, replaced, added
+    written += changed[replaced] + changed[added]
+    return changed, replaced, added, written
