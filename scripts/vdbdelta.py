@@ -19,12 +19,12 @@ import hashlib
 import os
 import shutil
 import subprocess
-import sys
 import zlib
 from pathlib import Path
 
-import vdbinspect
+import vdbarchive
 import vdbpe
+from vdbchecks import Refusal
 
 MANIFEST = 520
 # (full release archive, delta archive, engine name).
@@ -62,22 +62,22 @@ def files_below(folder: Path) -> dict:
 
 def unpack(archive: Path, folder: Path) -> None:
     folder.mkdir(parents=True, exist_ok=True)
-    result = vdbinspect.sevenzip("x", "-y", "-bso0", "-bsp0", f"-o{folder}", "--", str(archive))
+    result = vdbarchive.sevenzip("x", "-y", "-bso0", "-bsp0", f"-o{folder}", "--", str(archive))
     if result.returncode != 0:
-        sys.exit(f"pack: {archive} cannot be unpacked: {result.stderr.strip()}")
+        raise Refusal(f"{archive.name} cannot be unpacked: {result.stderr.strip()}")
 
 
-def read_base(path: Path, work: Path, index: int, release_time) -> dict:
+def read_base(path: Path, work: Path, index: int, base_identity) -> dict:
     """A base's identity and, per engine, its files as its installer would have placed them."""
     image = vdbpe.PeImage.read(path)
     if image.resource("FILE", MANIFEST) is not None:
-        sys.exit(f"pack: {path} is a delta release; a delta is made from full releases only")
+        raise Refusal(f"--delta-from {path}: a delta release; a delta is made from full releases only")
     base = {"file": path.name, "sha256": hashlib.sha256(image.data).hexdigest(),
-            "identity": str(release_time(image)), "engines": {}}
+            "identity": str(base_identity(image)), "engines": {}}
     for full_id, _, name in ENGINES:
         data = image.resource("FILE", full_id) or b""
         files = {}
-        if len(data) > vdbinspect.PLACEHOLDER_LIMIT:  # what the installer unpacks
+        if len(data) > vdbarchive.PLACEHOLDER_LIMIT:  # what the installer unpacks
             archive = work / f"base{index}-{name}.7z"
             archive.write_bytes(data)
             unpack(archive, work / f"base{index}" / name)
@@ -91,7 +91,7 @@ def read_new_set(path: Path, work: Path, name: str) -> dict:
     if path.is_dir():
         return files_below(path)
     if not path.is_file():
-        sys.exit(f"pack: {path} is neither a folder nor a .7z file")
+        raise Refusal(f"{path} is neither a folder nor a .7z file")
     unpack(path, work / f"new-{name}")
     return files_below(work / f"new-{name}")
 
@@ -151,8 +151,7 @@ def build(bases: list, new_sets: dict, work: Path, jobs: int) -> dict:
                     base_needs.append({"path": path, "size": versions[k].size, "crc": versions[k].crc})
             new = versions[-1]
             files.append({"engine": engine, "path": path, "size": new.size, "crc": new.crc, "sha256": new.sha256,
-                          "steps": steps,
-                          "from_bases": {base["identity"]: kind_against(chain, k) for k, base in enumerate(bases)}})
+                          "steps": steps})
     return {"files": files, "needs": needs}
 
 
@@ -202,14 +201,14 @@ def check_chains(bases: list, delta: dict, work: Path, jobs: int) -> None:
         for (k, i), check in checks.items():
             entry = delta["files"][i]
             if check.result() != entry["sha256"]:
-                sys.exit(f"pack: the delta does not rebuild {entry['path']} from {bases[k]['file']}")
+                raise Refusal(f"the delta does not rebuild {entry['path']} from {bases[k]['file']}")
     shutil.rmtree(work / "check", ignore_errors=True)
 
 
 def manifest_text(release: int, bases: list, delta: dict) -> bytes:
     delta_id = {name: did for _, did, name in ENGINES}
     lines = ["vdb-delta\t1", f"release\t{release}"]
-    lines += [f"base\t{base['identity']}" for base in bases]
+    lines += [f"base\t{base['identity']}\t{base['sha256']}" for base in bases]
     for k, base_needs in enumerate(delta["needs"]):
         lines += [f"need\t{k}\t{n['size']}\t{n['crc']}\t{n['path']}" for n in base_needs]
     for f in delta["files"]:
@@ -222,7 +221,7 @@ def placeholders(source: vdbpe.PeImage, work: Path) -> dict:
     """Empty archives for the full release's slots where the program packed from carries one."""
     updates = {}
     for full_id, _, _ in ENGINES:
-        if len(source.resource("FILE", full_id) or b"") > vdbinspect.PLACEHOLDER_LIMIT:
+        if len(source.resource("FILE", full_id) or b"") > vdbarchive.PLACEHOLDER_LIMIT:
             empty = work / "empty.7z"
             subprocess.run([sys.executable, str(Path(__file__).resolve().parent / "resource-text.py"), "empty7z",
                             str(empty)], check=True)
@@ -230,11 +229,25 @@ def placeholders(source: vdbpe.PeImage, work: Path) -> dict:
     return updates
 
 
-def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, make_archive, release_time) -> tuple:
-    """Resource updates {id: file} of the delta and its description for the manifest JSON."""
-    ordered = [read_base(path, work, i, release_time) for i, path in enumerate(args.delta_from)]
+def check_update_times(new_sets: dict, engine_times: tuple, allow_mismatch: bool) -> None:
+    """The new set's update files say the times given, as for a full release's archives."""
+    for (_, _, engine), engine_time in zip(ENGINES, engine_times):
+        update = new_sets.get(engine, {}).get(vdbarchive.UPDATE_FILES[engine])
+        if engine not in new_sets or update is None:
+            continue
+        head = update.path.read_bytes()[:vdbarchive.UPDATE_FILE_READ]
+        carried = vdbarchive.update_file_time({"_heads": {vdbarchive.UPDATE_FILES[engine].lower(): head}}, engine)
+        if carried != str(engine_time) and not allow_mismatch:
+            raise Refusal(f"--{engine}-time {engine_time} differs from the time {carried or '(none)'} of the new set's"
+                          f" {vdbarchive.UPDATE_FILES[engine]} (--allow-time-mismatch for a deliberate exception)")
+
+
+def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, engine_times: tuple, make_archive,
+               base_identity) -> dict:
+    """The resource updates {id: file} of a delta release of args' new set from args.delta_from."""
+    ordered = [read_base(path, work, i, base_identity) for i, path in enumerate(args.delta_from)]
     # Oldest first: the chain runs forward in time whatever order the command line gave.
-    ordered.sort(key=lambda base: (int(base["identity"]) if base["identity"].isdigit() else 0, base["file"]))
+    ordered.sort(key=lambda base: (int(base["identity"]), base["sha256"]))
     bases = []
     for base in ordered:  # the same release given twice is one base
         if all(base["sha256"] != kept["sha256"] for kept in bases):
@@ -245,7 +258,8 @@ def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, make_archi
         if new_set:
             new_sets[name] = read_new_set(new_set, work, name)
     if not new_sets:
-        sys.exit("pack: --delta-from needs the new set (--bd and/or --avira)")
+        raise Refusal("--delta-from needs the new set (--bd and/or --avira)")
+    check_update_times(new_sets, engine_times, args.allow_time_mismatch)
     jobs = min(8, os.cpu_count() or 1)
     delta = build(bases, new_sets, work, jobs)
     check_chains(bases, delta, work, jobs)
@@ -255,41 +269,39 @@ def make_delta(args, source: vdbpe.PeImage, work: Path, release: int, make_archi
         folder = work / "delta" / name
         if folder.is_dir():
             updates[delta_id] = make_archive(folder, work, f"delta-{name}", args.level, args.dictionary)
-    description = {"release": str(release),
-                   "bases": [{"identity": b["identity"], "file": b["file"], "sha256": b["sha256"]} for b in bases],
-                   "files": [{key: f[key] for key in ("engine", "path", "size", "crc", "sha256", "from_bases", "steps")}
-                             for f in delta["files"]]}
-    return updates, description
+    return updates
 
 
 # --- What --inspect shows of a delta -----------------------------------------------------------
 
 def parse_manifest(text: str) -> dict:
-    """FILE 520 read back: the release, its bases, and each file with its steps."""
+    """FILE 520 read back: the release, its bases (identity, SHA-256 of the base's file, how many
+    installed files the installer checks for it), and each file of the new set with its steps and
+    what a machine holding each base gets of it: "patched", "whole" or "unchanged"."""
     delta = {"release": None, "bases": [], "files": []}
     by_path = {}
     for line in text.splitlines():
         fields = line.split("\t")
         if fields[0] == "release":
-            delta["release"] = fields[1]
+            delta["release"] = int(fields[1])
         elif fields[0] == "base":
-            delta["bases"].append({"identity": fields[1], "needs": 0})
+            delta["bases"].append({"identity": int(fields[1]), "sha256": fields[2] if len(fields) > 2 else None,
+                                   "checked_files": 0})
         elif fields[0] == "need":
-            delta["bases"][int(fields[1])]["needs"] += 1
+            delta["bases"][int(fields[1])]["checked_files"] += 1
         elif fields[0] == "file":
-            entry = {"path": fields[5], "resource": int(fields[1]), "size": int(fields[2]), "crc": fields[3],
+            entry = {"path": fields[5], "archive": int(fields[1]), "size": int(fields[2]), "crc32": fields[3],
                      "sha256": fields[4], "steps": []}
             by_path[entry["path"]] = entry
             delta["files"].append(entry)
         elif fields[0] == "step":
             by_path[fields[5]]["steps"].append({"from": int(fields[1]), "kind": fields[2], "size": int(fields[3]),
-                                                "crc": fields[4]})
+                                                "crc32": fields[4]})
     for entry in delta["files"]:
         chain = [None] * len(delta["bases"])
         for step in entry["steps"]:
             chain[step["from"]] = step["kind"]
-        # What a machine holding each base gets of this file.
-        entry["from_bases"] = {base["identity"]: kind_against(chain, k) for k, base in enumerate(delta["bases"])}
+        entry["from_bases"] = {str(base["identity"]): kind_against(chain, k) for k, base in enumerate(delta["bases"])}
     return delta
 
 
@@ -302,32 +314,33 @@ def inspect_delta(image: vdbpe.PeImage, damage: list):
         delta = parse_manifest(manifest.decode("utf-8"))
     except (UnicodeDecodeError, ValueError, IndexError, KeyError) as error:
         damage.append(f"FILE {MANIFEST} (delta manifest) cannot be read: {error!r}")
-        return {"bases": [], "files": [], "archives": []}
+        return {"release": None, "bases": [], "files": [], "archives": []}
     delta["archives"] = []
     for _, delta_id, name in ENGINES:
         content = image.resource("FILE", delta_id)
-        needed = any(entry["resource"] == delta_id and entry["steps"] for entry in delta["files"])
+        needed = any(entry["archive"] == delta_id and entry["steps"] for entry in delta["files"])
         if content is None:
             if needed:
                 damage.append(f"FILE {delta_id} ({name} delta) is missing")
             continue
-        items, problem = vdbinspect.list_archive(content)
-        if problem:
-            damage.append(f"FILE {delta_id} ({name} delta) fails the archive test: {problem}")
-        delta["archives"].append({"id": delta_id, "name": name, "size": len(content),
-                                  "items": len([item for item in items if not item["folder"]])})
+        archive = vdbarchive.contents_of_bytes(content)
+        if archive["problem"]:
+            damage.append(f"FILE {delta_id} ({name} delta) fails the archive test: {archive['problem']}")
+        delta["archives"].append({"id": delta_id, "name": name, "size": len(content), "sha256": archive["sha256"],
+                                  "items": archive["items"]})
     return delta
 
 
-def print_delta(delta: dict) -> None:
+def print_delta(delta: dict, utc) -> None:
     print(f"delta release {delta['release']}, from {len(delta['bases'])} bases (oldest first):")
     for base in delta["bases"]:
-        print(f"  base {base['identity']} ({vdbinspect.utc(int(base['identity']) if base['identity'].isdigit() else 0)}),"
-              f" {base['needs']} installed files checked")
+        print(f"  base {base['identity']} ({utc(base['identity'])}), {base['checked_files']} installed files checked,"
+              f" SHA-256 {base['sha256']}")
     for archive in delta["archives"]:
-        print(f"FILE {archive['id']} ({archive['name']} delta): {archive['size']:,} bytes, {archive['items']} step items")
-    identities = [base["identity"] for base in delta["bases"]]
+        print(f"FILE {archive['id']} ({archive['name']} delta): {archive['size']:,} bytes,"
+              f" {len(archive['items'])} step items")
+    identities = [str(base["identity"]) for base in delta["bases"]]
     print("files of the new set, and what a machine holding each base gets: " + " ".join(identities))
     for entry in delta["files"]:
         kinds = " ".join(f"{entry['from_bases'][identity]:9}" for identity in identities)
-        print(f"  {entry['size']:>12,}  {entry['crc']}  {kinds}  {entry['path']}")
+        print(f"  {entry['size']:>12,}  {entry['crc32']}  {kinds}  {entry['path']}")

@@ -71,6 +71,15 @@ class PeImage:
         folded = image % 0xFFFF or (0xFFFF if image else 0)
         return (folded + len(self.data)) & 0xFFFFFFFF
 
+    def size_needed(self) -> int:
+        """The file length the section table and the signature table take: a shorter file has
+        been cut off."""
+        ends = [raw_offset + raw_size for _name, _vsize, _vaddress, raw_size, raw_offset in self.sections]
+        offset, size = self.directory(SECURITY_DIRECTORY)
+        if offset and size:
+            ends.append(offset + size)
+        return max(ends, default=0)
+
     def update_checksum(self):
         struct.pack_into("<I", self.data, self.optional + self.CHECKSUM_AT, self.computed_checksum())
 

@@ -1,7 +1,9 @@
-// Reads and replaces "FILE" resources of a built executable, for scripts/pack.
+// Reads and replaces "FILE" resources and the version resource of a built executable, for
+// scripts/pack.
 //
 //   resedit get EXE ID OUT            write resource FILE/ID of EXE to OUT
-//   resedit set EXE ID=PATH [...]     replace (or add) FILE/ID with the bytes of PATH
+//   resedit set EXE ID=PATH [...]     replace (or add) FILE/ID with the bytes of PATH;
+//                                     VERSION=PATH replaces the version resource (VS_VERSIONINFO)
 //
 // Exit code 0 on success, 1 with a message on standard error otherwise.
 #include <windows.h>
@@ -54,7 +56,25 @@ int Get(const std::wstring& exe, int id, const std::wstring& out) {
     return ok ? 0 : Fail(L"cannot write", out);
 }
 
+BOOL CALLBACK KeepFirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) {
+    *reinterpret_cast<WORD*>(found) = language;
+    return FALSE;
+}
+
+// The language of the image's version resource: updating that one replaces it, where another
+// language would add a second version resource beside it.
+WORD VersionLanguage(const std::wstring& exe) {
+    WORD language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);  // what windres gives it
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return language;
+    EnumResourceLanguagesW(module, RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), KeepFirstLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(module);
+    return language;
+}
+
 int Set(const std::wstring& exe, int argc, wchar_t** argv) {
+    constexpr int kVersion = -1;
     std::vector<std::pair<int, std::vector<char>>> updates;
     for (int i = 0; i < argc; ++i) {
         std::wstring arg = argv[i];
@@ -62,14 +82,19 @@ int Set(const std::wstring& exe, int argc, wchar_t** argv) {
         if (equals == std::wstring::npos) return Fail(L"expected ID=PATH, got", arg);
         std::vector<char> data;
         if (!ReadWholeFile(arg.substr(equals + 1), data)) return Fail(L"cannot read", arg.substr(equals + 1));
-        updates.emplace_back(_wtoi(arg.substr(0, equals).c_str()), std::move(data));
+        const std::wstring name = arg.substr(0, equals);
+        updates.emplace_back(name == L"VERSION" ? kVersion : _wtoi(name.c_str()), std::move(data));
     }
+    const WORD versionLanguage = VersionLanguage(exe);
     HANDLE update = BeginUpdateResourceW(exe.c_str(), FALSE);
     if (!update) return Fail(L"cannot open for update", exe);
     for (auto& [id, data] : updates) {
-        // Language neutral, as windres writes them (LANG_NEUTRAL, SUBLANG_NEUTRAL).
-        if (!UpdateResourceW(update, L"FILE", MAKEINTRESOURCEW(id), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                             data.data(), static_cast<DWORD>(data.size()))) {
+        // FILE resources are language neutral, as windres writes them.
+        const bool version = id == kVersion;
+        const WORD language = version ? versionLanguage : MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+        if (!UpdateResourceW(update, version ? RT_VERSION : L"FILE",
+                             MAKEINTRESOURCEW(version ? VS_VERSION_INFO : id), language, data.data(),
+                             static_cast<DWORD>(data.size()))) {
             EndUpdateResourceW(update, TRUE);
             return Fail(L"cannot update resource of", exe);
         }
@@ -83,6 +108,6 @@ int Set(const std::wstring& exe, int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 5 && wcscmp(argv[1], L"get") == 0) return Get(argv[2], _wtoi(argv[3]), argv[4]);
     if (argc >= 4 && wcscmp(argv[1], L"set") == 0) return Set(argv[2], argc - 3, argv + 3);
-    fwprintf(stderr, L"usage: resedit get EXE ID OUT | resedit set EXE ID=PATH...\n");
+    fwprintf(stderr, L"usage: resedit get EXE ID OUT | resedit set EXE ID=PATH|VERSION=PATH...\n");
     return 2;
 }

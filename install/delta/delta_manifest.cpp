@@ -131,7 +131,8 @@ private:
     };
 
     bool Base(const std::vector<std::string>& f) {
-        if (f.size() != 2 || f[1].empty()) return false;
+        // The base's file's SHA-256 may follow its identity: it tells people which file it was.
+        if ((f.size() != 2 && f.size() != 3) || f[1].empty()) return false;
         manifest_.bases.push_back({FromUtf8(f[1]), {}});
         return true;
     }

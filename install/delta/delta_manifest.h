@@ -6,7 +6,8 @@
 // UTF-8 text, one record a line, fields separated by tabs, the path always last:
 //   vdb-delta  1
 //   release    IDENTITY                       the new release (newest database time)
-//   base       IDENTITY                       one per base, oldest first; its index is its order
+//   base       IDENTITY  [SHA256]             one per base, oldest first; its index is its order
+//                                             (SHA-256 of the base's file, for people)
 //   need       BASE  SIZE  CRC  PATH          a file the chain reads or keeps from that base
 //   file       RESOURCE  SIZE  CRC  SHA256  PATH   a file of the new set, its steps in RESOURCE
 //   step       FROM  KIND  SIZE  CRC  PATH    version FROM to FROM+1 of PATH (bases, then the

@@ -26,7 +26,8 @@ class ResultRecordTest(SilentTestCase):
     def assertRecord(self, record, log, **expected):
         self.assertIsNotNone(record, log)
         self.assertRegex(record["LastRun"], LAST_RUN)
-        self.assertEqual(record["PackageVersion"], "1.0.0.0")
+        # scripts/pack writes the release identity (the newest database time) as 1.0.(id >> 16).(id & 0xFFFF)
+        self.assertEqual(record["PackageVersion"], f"1.0.{vdbsilent.BD_TIME >> 16}.{vdbsilent.BD_TIME & 0xFFFF}")
         self.assertEqual(record["PackageBdTime"], vdbsilent.BD_TIME)
         self.assertEqual(record["PackageAviraTime"], 0)
         self.assertEqual(record["InstalledAviraTime"], 0)
@@ -98,7 +99,7 @@ class NoReportTest(SilentTestCase):
                 if refused_main:
                     shutil.copyfile(unsigned_main, self.suite.folder / "VaRazaVadi.exe")
                 settings_args = [a for s in settings for a in ("--set", s)]
-                payload = vdbsilent.variant(key, "--bd", vdbsilent.content_folder(), *settings_args)
+                payload = vdbsilent.variant(key, *vdbsilent.bd_payload(vdbsilent.content_folder()), *settings_args)
                 code, log = self.run_silent(payload, *switches)
                 self.assertEqual(code, expected, log)
                 self.assertIn("not sent, reports are switched off", log)

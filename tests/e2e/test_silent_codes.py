@@ -51,12 +51,13 @@ class SilentCodesTest(SilentTestCase):
         self.assertEqual(self.work_folders(), [], "the work folder is cleaned up")
 
     def bad_archive_variant(self, key, build) -> Path:
-        """A variant whose FILE 511 is the archive build(folder, scratch) returns."""
+        """A variant whose FILE 511 is the archive build(folder, scratch) returns (scripts/pack
+        refuses to carry it, so it is put in afterwards)."""
         scratch = Path(tempfile.mkdtemp(dir=self.work))
         content = vdbsilent.write_tree(scratch / "content", vdbsilent.engine_files(seed=7))
         archive = scratch / f"{key}.7z"
         archive.write_bytes(build(content, scratch))
-        return vdbsilent.variant(key, "--bd", archive)
+        return vdbsilent.edited_variant(key, vdbsilent.variant("to-edit", signer=None), 511, archive)
 
     def test_unpacking_failures_end_with_117(self):
         def corrupted(content, scratch):
@@ -91,7 +92,7 @@ class SilentCodesTest(SilentTestCase):
     def test_source_codes(self):
         good = vdbsilent.payload_variant()
         stranger = vdbsilent.sign(good, self.work / "stranger.exe", signer="stranger")
-        unsigned = vdbsilent.variant("unsigned", "--bd", vdbsilent.content_folder(), signer=None)
+        unsigned = vdbsilent.variant("unsigned", *vdbsilent.bd_payload(vdbsilent.content_folder()), signer=None)
         cases = (("missing source", self.work / "no-such-payload.exe", 123),
                  ("signed by a stranger", stranger, 122),
                  ("unsigned", unsigned, 122))
@@ -141,7 +142,7 @@ class SilentCodesTest(SilentTestCase):
 
     def test_not_the_suites_copy_hands_over_with_121_or_fails_with_108(self):
         package = vdbsilent.write_tree(self.work / "handover", {r"VdbUpd.exe": b"the suite's copy to come"})
-        handover = vdbsilent.variant("handover", "--bd", vdbsilent.content_folder(),
+        handover = vdbsilent.variant("handover", *vdbsilent.bd_payload(vdbsilent.content_folder()),
                                      "--handover", package)
         code, log = self.run_installer("/s", "/src:" + win(handover), exe=handover)
         self.assertEqual(code, 121, log)
@@ -152,7 +153,8 @@ class SilentCodesTest(SilentTestCase):
 
         broken = self.work / "broken.7z"
         broken.write_bytes(b"not an archive" * 100)
-        failing = vdbsilent.variant("broken-handover", "--handover", broken)
+        base = vdbsilent.variant("to-edit", signer=None)
+        failing = vdbsilent.edited_variant("broken-handover", base, 507, broken)
         code, log = self.run_installer("/s", exe=failing)
         self.assertEqual(code, 108, log)
         self.assertEqual(self.engine_snapshot(), self.engine_before)

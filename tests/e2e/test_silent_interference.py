@@ -42,7 +42,8 @@ class SilentInterferenceTest(SilentTestCase):
     def test_script_entries_naming_the_installer_or_leaving_their_folder_do_nothing(self):
         script = self.work / "script.ini"
         script.write_text(SELF_AND_ESCAPES, encoding="utf-8")
-        payload = vdbsilent.variant("self-and-escapes", "--bd", vdbsilent.content_folder(), "--script", script)
+        payload = vdbsilent.variant("self-and-escapes", *vdbsilent.bd_payload(vdbsilent.content_folder()), "--script",
+                                    script)
         canary = vdbsuite.unix_path(self.prefix, r"C:\canary.txt")
         canary.write_text("stays")
         public = vdbsuite.unix_path(self.prefix, r"C:\users\Public")

@@ -14,9 +14,6 @@ from vdbtest import SOURCE_DIR, WineTestCase, win
 import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
 import vdbsuite_services  # noqa: E402
 
-PAYLOAD_DB = {"bd/Plugins/emalware.777": b"demo signatures\n"}
-
-
 class SilentRunCase(WineTestCase):
     """A suite provisioned in the test's prefix and a signed payload run as its VdbUpd.exe."""
 
@@ -24,11 +21,8 @@ class SilentRunCase(WineTestCase):
         self.suite = vdbsuite.provision(self.prefix, installed_bd_time=1500000000)
         if misbehaviours:
             vdbsuite_services.misbehave(self.suite, *misbehaviours)
-        source = self.work / "db"
-        for relpath, data in PAYLOAD_DB.items():
-            (source / relpath).parent.mkdir(parents=True, exist_ok=True)
-            (source / relpath).write_bytes(data)
-        args = ["--bd", source, "--bd-time", "1700000000", "--trust-test-signer"]
+        # No databases: the run is about the suite around the placement, not the files placed.
+        args = ["--trust-test-signer"]
         if script:
             (self.work / "script.ini").write_text(script, encoding="utf-8")
             args += ["--script", self.work / "script.ini"]

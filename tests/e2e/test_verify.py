@@ -68,8 +68,10 @@ class VerifyTest(SilentTestCase):
 
     def test_silent_verify_changes_nothing_and_ends_with_the_installation_code(self):
         good = vdbsilent.payload_variant()
-        older = vdbsilent.variant("older", "--bd", vdbsilent.content_folder(), "--bd-time", INSTALLED_BD_TIME - 1000)
-        unsigned = vdbsilent.variant("unsigned", "--bd", vdbsilent.content_folder(), signer=None)
+        older_time = INSTALLED_BD_TIME - 1000
+        older = vdbsilent.variant("older", *vdbsilent.bd_payload(
+            vdbsilent.content_folder("older", vdbsilent.engine_files(bd_time=older_time)), older_time))
+        unsigned = vdbsilent.variant("unsigned", *vdbsilent.bd_payload(vdbsilent.content_folder()), signer=None)
         damaged = vdbsilent.sign(damaged_copy(good, self.work / "damaged.unsigned.exe"), self.work / "damaged.exe")
         server = ReportServer().__enter__()
         self.addCleanup(server.stop)

@@ -92,7 +92,27 @@ def content_folder(key="standard", files=None) -> Path:
 
 def payload_variant(key="standard", files=None, *pack_args) -> Path:
     """An installer carrying files (engine_files() by default) as its FILE 511."""
-    return variant(key, "--bd", content_folder(key, files), *pack_args)
+    return variant(key, *bd_payload(content_folder(key, files)), *pack_args)
+
+
+def bd_payload(folder: Path, bd_time=BD_TIME) -> list:
+    """scripts/pack's options that make folder the first engine's payload of time bd_time."""
+    return ["--bd", folder, "--bd-time", bd_time]
+
+
+def edited_variant(key: str, base: Path, resource_id: int, data: Path) -> Path:
+    """A copy of the variant base whose FILE resource_id holds the bytes of data, signed by the
+    test signer: a release that scripts/pack refuses to make, such as one with a damaged archive."""
+    if key in _variant_cache:
+        return _variant_cache[key]
+    edited = _cache_dir() / f"{key}.unsigned.exe"
+    shutil.copyfile(base, edited)
+    tools_prefix = vdbwine.ensure_prefix(vdbwine.build_dir() / "wine" / "tools")
+    result = vdbwine.run_wine(tools_prefix, [BIN_DIR / "resedit.exe", "set", win(edited), f"{resource_id}={win(data)}"],
+                              timeout=600, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    _variant_cache[key] = sign(edited, _cache_dir() / f"{key}.exe")
+    return _variant_cache[key]
 
 
 # The switch of the engine set: the staging folder beside the engine root, and an old and a
@@ -112,7 +132,7 @@ def new_files() -> dict:
 
 def faults_variant() -> Path:
     """An installer built with its fault points live (VDB_FAULT), carrying new_files()."""
-    return variant("switch-faults", "--from", FAULTS_EXE, "--bd", content_folder("switch", new_files()))
+    return variant("switch-faults", "--from", FAULTS_EXE, *bd_payload(content_folder("switch", new_files())))
 
 
 def read_machine_values(prefix: Path, key: str, view32=True) -> dict:
