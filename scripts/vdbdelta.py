@@ -109,7 +109,8 @@ def make_step(old, new, item: Path, scratch: Path) -> str:
     if new is None:
         return "none"
     item.parent.mkdir(parents=True, exist_ok=True)
-    if old is not None and max(old.size, new.size) <= PATCH_CAP:
+    # An empty file is no reference for zstd, and an empty result costs nothing whole.
+    if old is not None and old.size and new.size and max(old.size, new.size) <= PATCH_CAP:
         scratch.parent.mkdir(parents=True, exist_ok=True)
         wlog = window_log(old.size, new.size)
         zstd(f"-{PATCH_LEVEL}", f"--long={wlog}", f"--patch-from={old.path}", new.path, "-o", item)

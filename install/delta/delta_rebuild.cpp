@@ -10,6 +10,7 @@
 #include "framework/result_macros.h"
 #include "framework/unique_handle.h"
 #include "install/archive/crc32.h"
+#include "install/delta/parallel_rebuild.h"
 #include "install/delta/patch_decoder.h"
 #include "install/switch/folder_tree.h"
 
@@ -17,6 +18,8 @@ namespace install {
 namespace {
 
 constexpr DWORD kIoPiece = 4u << 20;
+// SHA-256 and the decoding take several times a full release's unpacking on one thread.
+constexpr unsigned kRebuildThreads = 4;
 
 fw::UniqueFile OpenForReading(const std::wstring& path) {
     return fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -52,19 +55,18 @@ struct Version {
     std::wstring path;
     std::vector<unsigned char> bytes;
     uint64_t size = 0;  // what the manifest says it must be
-    uint32_t crc = 0;
 };
 
-// Brings a version into memory as a patch's reference, checked against what it must be.
-bool LoadChecked(Version& version) {
+// Brings a version into memory as a patch's reference. Only its size is compared here: another
+// reference of the same size fails zstd's frame checksum or, at the latest, the result's check.
+bool LoadReference(Version& version) {
     if (version.where == Version::Where::kDisk) {
         if (!ReadWholeFile(version.path, kPatchCapBytes, version.bytes)) return false;
         version.where = Version::Where::kMemory;
     }
     FW_RETURN_IF(version.where != Version::Where::kMemory, false, L"a patch has no file to apply to");
-    FW_RETURN_IF(version.bytes.size() != version.size ||
-                     Crc32Update(0, version.bytes.data(), version.bytes.size()) != version.crc,
-                 false, L"a patch's reference is not the file it was made from");
+    FW_RETURN_IF(version.bytes.size() != version.size, false,
+                 L"a patch's reference is not the file it was made from");
     return true;
 }
 
@@ -78,7 +80,6 @@ public:
         for (const BaseRequirement& need : manifest.bases[base].needs) {
             if (need.path != file_.path) continue;
             current_.size = need.size;
-            current_.crc = need.crc;
         }
         for (const DeltaStep& step : file_.steps)
             if (step.from >= base && !Apply(step)) return config::kResultExtractionFailed;
@@ -95,14 +96,14 @@ private:
     bool Apply(const DeltaStep& step) {
         Version next;
         next.size = step.size;
-        next.crc = step.crc;
         if (step.kind == DeltaStepKind::kNone) {
             next.where = Version::Where::kAbsent;
         } else if (step.kind == DeltaStepKind::kWhole) {
             next.path = ItemPath(step);
         } else {
             std::vector<unsigned char> patch;
-            if (!LoadChecked(current_) || !ReadWholeFile(ItemPath(step), kPatchCapBytes, patch)) return false;
+            if (!LoadReference(current_) || !ReadWholeFile(ItemPath(step), kPatchCapBytes, patch))
+                return false;
             FW_RETURN_IF(!ApplyPatch(current_.bytes.data(), current_.bytes.size(), patch.data(), patch.size(),
                                      step.size, next.bytes),
                          false, L"%ls: step %u does not apply", file_.path.c_str(), step.from);
@@ -207,12 +208,23 @@ int RebuildChangedFiles(const DeltaManifest& manifest, unsigned base, const Rebu
     rebuilt.clear();
     FW_RETURN_IF(base >= manifest.bases.size(), config::kResultExtractionFailed, L"no base %u in the delta",
                  base);
+    std::vector<const DeltaFile*> changed;
+    std::vector<uint64_t> bytes;  // in memory while one is rebuilt: its versions, at most two at once
     for (const DeltaFile& file : manifest.files) {
         if (!ChangesFrom(file, base)) continue;
-        const int code = CFileRebuild(file, folders).Run(base, manifest);
-        if (code != 0) return code;
-        rebuilt.push_back({file.path, file.size, file.crc});
+        changed.push_back(&file);
+        uint64_t largest = file.size;
+        for (const DeltaStep& step : file.steps) largest = std::max(largest, step.size);
+        bytes.push_back(2 * largest);
     }
+    SYSTEM_INFO system = {};
+    ::GetSystemInfo(&system);
+    std::vector<int> codes;
+    const int code = RunRebuilds(
+        bytes, std::min<unsigned>(kRebuildThreads, system.dwNumberOfProcessors),
+        [&](size_t i) { return CFileRebuild(*changed[i], folders).Run(base, manifest); }, codes);
+    if (code != 0) return code;
+    for (const DeltaFile* file : changed) rebuilt.push_back({file->path, file->size, file->crc});
     fw::LogStep(L"rebuilt %u files from base %ls", static_cast<unsigned>(rebuilt.size()),
                 manifest.bases[base].identity.c_str());
     return 0;

@@ -23,9 +23,9 @@ struct RebuildFolders {
     std::wstring output;      // where the rebuilt files go, at their paths (the staging "new")
 };
 
-// Applies every step from version base onwards. Each patch's reference is checked against the
-// size and CRC the manifest gives it before it is used, and each result against the new set's
-// size, CRC-32 and SHA-256 before it is written (and flushed). 0 with rebuilt listing what was
+// Applies every step from version base onwards. Each result is checked against the new set's
+// size, CRC-32 and SHA-256 before it is written (and flushed); a patch applied to another file
+// than its own fails zstd's own checksum or that check. 0 with rebuilt listing what was
 // written; 117 (kResultExtractionFailed) when a step item is missing, a patch does not apply or
 // a result fails its check; 124 (kResultNotPlaced) when a result cannot be written. After a
 // failure, files already written stay in folders.output for the caller to remove.

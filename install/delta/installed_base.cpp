@@ -1,5 +1,7 @@
 #include "install/delta/installed_base.h"
 
+#include <windows.h>
+
 #include <map>
 
 #include "framework/run_log.h"
@@ -15,16 +17,30 @@ public:
 
     bool Holds(const std::wstring& path, uint64_t size, uint32_t crc) {
         auto known = files_.find(path);
-        if (known == files_.end()) {
-            Sum sum;
-            sum.readable = FileSizeAndCrc(engineRoot_ + L"\\" + path, sum.size, sum.crc);
-            known = files_.emplace(path, sum).first;
+        if (known == files_.end()) known = files_.emplace(path, Sum()).first;
+        Sum& sum = known->second;
+        if (!sum.sized) {
+            // The size first: a file of another size needs no CRC.
+            WIN32_FILE_ATTRIBUTE_DATA data = {};
+            sum.sized = true;
+            sum.readable =
+                ::GetFileAttributesExW((engineRoot_ + L"\\" + path).c_str(), GetFileExInfoStandard, &data) &&
+                !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+            sum.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         }
-        return known->second.readable && known->second.size == size && known->second.crc == crc;
+        if (!sum.readable || sum.size != size) return false;
+        if (!sum.summed) {
+            uint64_t read = 0;
+            sum.summed = true;
+            sum.readable = FileSizeAndCrc(engineRoot_ + L"\\" + path, read, sum.crc) && read == sum.size;
+        }
+        return sum.readable && sum.crc == crc;
     }
 
 private:
     struct Sum {
+        bool sized = false;
+        bool summed = false;
         bool readable = false;
         uint64_t size = 0;
         uint32_t crc = 0;

@@ -2,6 +2,7 @@
 // base and rebuilding the new set, on real zstd patches (fixtures/make_delta_fixtures.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "install/delta/delta_manifest.h"
 #include "install/delta/delta_rebuild.h"
 #include "install/delta/installed_base.h"
+#include "install/delta/parallel_rebuild.h"
 #include "install/delta/patch_decoder.h"
 #include "config/sha256.h"
 #include "install_test_support.h"
@@ -236,6 +238,42 @@ TEST(DeltaRebuild, AResultThatFailsItsCheckIsNotLeftBehind) {
             << c.what;
         EXPECT_FALSE(FileExists(out / L"bd\\sig.dat")) << c.what;
     }
+}
+
+TEST(DeltaRebuild, ParallelRebuildsStayWithinTheMemoryBudget) {
+    struct Case {
+        const char* what;
+        uint64_t bytes;
+        bool oneAtATime;
+    } cases[] = {
+        {"files of more than half the budget run one at a time", install::kRebuildMemoryBudget / 2 + 1, true},
+        {"small files run side by side", 1 << 20, false},
+    };
+    for (const Case& c : cases) {
+        volatile LONG inFlight = 0, most = 0;
+        std::vector<int> codes;
+        const int code = install::RunRebuilds(
+            std::vector<uint64_t>(8, c.bytes), 4,
+            [&](size_t) {
+                const LONG now = ::InterlockedIncrement(&inFlight);
+                for (LONG seen = most; now > seen; seen = most) ::InterlockedCompareExchange(&most, now, seen);
+                ::Sleep(30);
+                ::InterlockedDecrement(&inFlight);
+                return 0;
+            },
+            codes);
+        EXPECT_EQ(code, 0) << c.what;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 8) << c.what;
+        if (c.oneAtATime)
+            EXPECT_EQ(most, 1) << c.what;
+        else
+            EXPECT_GT(most, 1) << c.what;
+    }
+    // The first failure stops what has not started and is the answer.
+    std::vector<int> codes;
+    EXPECT_EQ(install::RunRebuilds(std::vector<uint64_t>(6, 1), 1, [](size_t i) { return i == 2 ? 117 : 0; }, codes),
+              117);
+    EXPECT_EQ(codes[3], -1);
 }
 
 }  // namespace
