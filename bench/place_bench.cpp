@@ -1,10 +1,9 @@
-// Placing an unpacked set in the engine folder, both ways, in one process: today's copy of each
-// unpacked file beside its target and a rename over it (ReplaceEngineFile, from a work folder),
-// against unpacking straight into the staging folder and switching by renames under a journal.
-// Prints the times of each unpacking and each placement, and what the switch's renames cost on
-// their own, on empty files.
+// What the switch costs against what the platform charges, in one process: unpacking into the
+// staging folder alone (no flush), then unpacking with every staged file flushed as it is
+// written and the switch of the set by renames under a journal (the worker's way), then the
+// same number of bare renames of empty files. Prints the times of one run.
 //
-//   bench_place 7Z_DLL INSTALLER_EXE WORK_FOLDER ENGINE_ROOT today-first|switch-first
+//   bench_place 7Z_DLL INSTALLER_EXE ENGINE_ROOT plain-first|switch-first
 #include <windows.h>
 
 #include <cstdio>
@@ -12,18 +11,20 @@
 #include <vector>
 
 #include "install/archive/archive_library.h"
-#include "install/switch/engine_files.h"
-#include "install/switch/folder_tree.h"
 #include "install/archive/payload_extraction.h"
-#include "install/switch/set_switch.h"
+#include "install/switch/folder_tree.h"
+#include "install/switch/staged_flush.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
+#include "install/switch/switch_run.h"
 
 namespace {
 
-// Collects what the worker collects: item paths with their size and CRC from the archive.
+// Collects what the worker collects: item paths with their size and CRC from the archive; with
+// a flusher, hands it each written file as the worker does.
 class CItemRecorder : public install::IExtractCallback {
 public:
+    explicit CItemRecorder(install::CStagedFileFlusher* flusher) : flusher_(flusher) {}
     void OnExtractBegin(const wchar_t*, const wchar_t*) override {}
     int OnExtractItem(UINT32, UINT32, const wchar_t*, bool, const FILETIME*) override { return install::kExtractItem; }
     void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool) override {
@@ -33,10 +34,18 @@ public:
         entry.crc = crc;
         entries.push_back(entry);
     }
+    bool TakeWrittenFile(HANDLE file) override {
+        if (!flusher_) return false;
+        flusher_->Take(file);
+        return true;
+    }
     void OnItemExtracted(UINT32, UINT32, const wchar_t*, bool) override {}
     void OnExtractEnd(bool) override {}
 
     std::vector<install::JournalEntry> entries;
+
+private:
+    install::CStagedFileFlusher* flusher_;
 };
 
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
@@ -74,92 +83,73 @@ double BareRenamesSeconds(const std::wstring& folder, size_t files) {
     return seconds;
 }
 
-struct TodayTimes {
-    double unpack = 0, placement = 0;
-};
-
-// Today: unpack into the work folder, then copy every file beside its target and rename.
-bool PlaceToday(HMODULE payload, const std::wstring& workFolder, const std::wstring& engineRoot, TodayTimes& times) {
-    const std::wstring work = workFolder + L"\\temp_files";
-    CItemRecorder today;
+// Unpacking alone, nothing flushed: the baseline of the whole step.
+bool UnpackPlain(HMODULE payload, const install::StagingArea& area, double& seconds) {
+    if (!install::CreateComplexDir(area.Incoming())) return false;
+    CItemRecorder plain(nullptr);
     const LARGE_INTEGER start = Now();
-    if (!install::CreateComplexDir(work) || install::ExtractArchiveResource(work, payload, L"FILE", 511, &today) != 0)
-        return false;
-    const LARGE_INTEGER unpacked = Now();
-    for (const auto& entry : today.entries) {
-        const std::wstring source = work + L"\\" + entry.item;
-        const std::wstring target = engineRoot + L"\\" + entry.item;
-        if (install::ReplaceEngineFile(source.c_str(), target.c_str()) != install::ReplaceOutcome::kReplaced)
-            return false;
-    }
-    times.unpack = Seconds(start, unpacked);
-    times.placement = Seconds(unpacked, Now());
-    install::DeleteFolderTree(workFolder + L"\\", false);
+    if (install::ExtractArchiveResource(area.Incoming(), payload, L"FILE", 511, &plain) != 0) return false;
+    seconds = Seconds(start, Now());
+    install::DeleteFolderTree(area.Incoming(), false);
     return true;
 }
 
 struct SwitchTimes {
-    double unpack = 0, placement = 0, journal = 0, renames = 0, commit = 0;
+    double unpack = 0, flushWait = 0, placement = 0;
     size_t files = 0;
 };
 
-// Now: unpack into the staging folder beside the engine root, then switch by renames.
-bool PlaceBySwitch(HMODULE payload, const install::StagingArea& area, SwitchTimes& times) {
+// The worker's way: unpacking with each file flushed on the flusher's thread, the wait for the
+// last flushes, then the switch (marker, journal, renames, the old set kept).
+bool UnpackAndSwitch(HMODULE payload, const install::StagingArea& area, SwitchTimes& times) {
     if (!install::CreateComplexDir(area.Incoming())) return false;
-    CItemRecorder staged;
+    install::CStagedFileFlusher flusher;
+    CItemRecorder staged(&flusher);
     const LARGE_INTEGER start = Now();
     if (install::ExtractArchiveResource(area.Incoming(), payload, L"FILE", 511, &staged) != 0) return false;
     const LARGE_INTEGER unpacked = Now();
+    if (!flusher.Finish()) return false;
+    const LARGE_INTEGER flushed = Now();
     install::SwapJournal journal;
     journal.incomingFolder = L"new";
     journal.entries = staged.entries;
-    if (!install::WriteJournal(area.Journal(), journal)) return false;
-    const LARGE_INTEGER journaled = Now();
-    install::CSetSwitch change(area, journal);
-    if (!change.SwitchIn(nullptr)) return false;
-    const LARGE_INTEGER switched = Now();
-    change.Commit();
-    const LARGE_INTEGER placed = Now();
+    if (install::RunSetSwitch(area, journal, 1, nullptr) != install::SwitchRunResult::kSwitched) return false;
     times.unpack = Seconds(start, unpacked);
-    times.placement = Seconds(unpacked, placed);
-    times.journal = Seconds(unpacked, journaled);
-    times.renames = Seconds(journaled, switched);
-    times.commit = Seconds(switched, placed);
+    times.flushWait = Seconds(unpacked, flushed);
+    times.placement = Seconds(flushed, Now());
     times.files = staged.entries.size();
     return true;
 }
 
 }  // namespace
 
-// Both ways replace the set already in ENGINE_ROOT. ORDER (today-first or switch-first) says
-// which goes first: the second pays for the write-back of the first's 200 MB, so the caller
-// alternates it.
+// ORDER (plain-first or switch-first) says which unpacking goes first: the second pays for the
+// write-back of the first's 200 MB, so the caller alternates it.
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: bench_place 7Z_DLL INSTALLER_EXE WORK_FOLDER ENGINE_ROOT today-first|switch-first\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: bench_place 7Z_DLL INSTALLER_EXE ENGINE_ROOT plain-first|switch-first\n");
         return 2;
     }
-    const std::wstring workFolder = argv[3];
-    const std::wstring engineRoot = argv[4];
-    const bool todayFirst = std::wstring(argv[5]) == L"today-first";
+    const std::wstring engineRoot = argv[3];
+    const bool plainFirst = std::wstring(argv[4]) == L"plain-first";
     if (!install::LoadArchiveLibrary(argv[1])) return 3;
     HMODULE payload = ::LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     const install::StagingArea area = install::StagingAreaFor(engineRoot);
     if (!payload || area.Empty()) return 4;
 
-    TodayTimes today;
+    double plain = 0;
     SwitchTimes change;
-    if (todayFirst && !PlaceToday(payload, workFolder, engineRoot, today)) return 5;
-    if (!PlaceBySwitch(payload, area, change)) return 6;
-    if (!todayFirst && !PlaceToday(payload, workFolder, engineRoot, today)) return 5;
+    if (plainFirst && !UnpackPlain(payload, area, plain)) return 5;
+    if (!UnpackAndSwitch(payload, area, change)) return 6;
+    if (!plainFirst && !UnpackPlain(payload, area, plain)) return 5;
     const double bareRenames = BareRenamesSeconds(area.root + L"bare_renames", change.files);
     if (bareRenames < 0) return 7;
 
     std::fprintf(stderr,
-                 "files=%u unpack_work_s=%.3f copy_placement_s=%.3f unpack_staged_s=%.3f switch_placement_s=%.3f "
-                 "journal_s=%.3f renames_s=%.3f commit_s=%.3f bare_renames_s=%.3f\n",
-                 static_cast<unsigned>(change.files), today.unpack, today.placement, change.unpack, change.placement,
-                 change.journal, change.renames, change.commit, bareRenames);
+                 "files=%u unpack_plain_s=%.3f unpack_flushed_s=%.3f flush_wait_s=%.3f switch_placement_s=%.3f "
+                 "bare_renames_s=%.3f\n",
+                 static_cast<unsigned>(change.files), plain, change.unpack, change.flushWait, change.placement,
+                 bareRenames);
     ::FreeLibrary(payload);
     return 0;
 }

@@ -20,8 +20,8 @@
 #include "install/suite_control/suite_services.h"
 #include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
-#include "install/switch/set_switch.h"
 #include "install/switch/switch_plans.h"
+#include "install/switch/switch_run.h"
 #include "install/work_folder.h"
 #include "resources/resource_ids.h"
 
@@ -217,6 +217,7 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
         last = ExtractArchiveResource(outputFolder, module, L"FILE", archive.id, this, &failure);
         if (last == kExtractWriteFailed && !unpackFolder_.empty()) {
             // The engine's volume filled up: nothing of the new set stays there.
+            flusher_.Finish();
             fw::LogStep(L"staging failed: the engine's volume could not take the files (0x%08lX)",
                         static_cast<unsigned long>(failure));
             DeleteFolderTree(staging_.Incoming(), true);
@@ -224,6 +225,12 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
         } else if (last != 0) {
             SetResult(config::kResultExtractionFailed);
         }
+    }
+    // The staged files must be on the disk before a journal names them.
+    if (!unpackFolder_.empty() && !flusher_.Finish() && resultCode_ == 0) {
+        fw::LogStep(L"staging failed: the staged files are not all on the disk");
+        DeleteFolderTree(staging_.Incoming(), true);
+        SetResult(config::kResultNotPlaced);
     }
     fw::LogStep(L"unpacked %u files", static_cast<unsigned>(extractedFiles_.size()));
     return any && last == 0;
@@ -292,6 +299,13 @@ void CInstallProc::OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 c
     checksums_[itemPath] = {size, crc, crcDefined};
 }
 
+bool CInstallProc::TakeWrittenFile(HANDLE file) {
+    // Only a staged file is switched in by a rename; the work folder's are copied and flushed.
+    if (unpackFolder_.empty()) return false;
+    flusher_.Take(file);
+    return true;
+}
+
 void CInstallProc::OnExtractEnd(bool succeeded) {
     fw::LogStep(L"archive %ls", succeeded ? L"unpacked" : L"failed");
 }
@@ -352,38 +366,12 @@ void CInstallProc::PlaceExtractedFiles() {
     SwitchSet(area, journal);
 }
 
-bool CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal) {
-    if (::PathFileExistsW(area.Journal().c_str())) {
-        // Left by a run whose switch the start could not settle: never overwritten.
-        fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
-        SetResult(config::kResultNotPlaced);
-        return false;
-    }
-    DeleteFolderTree(area.Outgoing(), true);
-    SetSetupMarker(config::Config().payloadFlags);
-    ::DeleteFileW(area.Progress().c_str());
-    if (!WriteJournal(area.Journal(), journal)) {
-        fw::LogStep(L"journal %ls cannot be written (error %lu)", area.Journal().c_str(), ::GetLastError());
-        RemoveSetupMarker();
-        SetResult(config::kResultNotPlaced);
-        return false;
-    }
-    fw::LogStep(L"journal written: %u files to switch", static_cast<unsigned>(journal.entries.size()));
-    FaultAt(L"journal-written");
-    CSetSwitch change(area, journal);
-    const bool switched = change.SwitchIn([this](size_t i, size_t count) {
-        if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
-    });
-    if (!switched) {
-        RemoveSetupMarker();
-        SetResult(config::kResultNotPlaced);
-        return false;
-    }
-    RemoveSetupMarker();
-    change.Commit();
-    fw::LogStep(L"placed %u files below %ls", static_cast<unsigned>(journal.entries.size()),
-                area.engineRoot.c_str());
-    return true;
+void CInstallProc::SwitchSet(const StagingArea& area, const SwapJournal& journal) {
+    const SwitchRunResult result =
+        RunSetSwitch(area, journal, config::Config().payloadFlags, [this](size_t i, size_t count) {
+            if (notifyWindow_) PostProgress(notifyWindow_, static_cast<int>(90u * i / count));
+        });
+    if (result != SwitchRunResult::kSwitched) SetResult(config::kResultNotPlaced);
 }
 
 bool CInstallProc::RunRollback() {

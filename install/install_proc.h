@@ -21,6 +21,7 @@
 #include "install/archive/extract_progress.h"
 #include "install/delta/delta_release.h"
 #include "install/silent_notifier_link.h"
+#include "install/switch/staged_flush.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
 #include "install/switch/switch_plans.h"
@@ -92,6 +93,7 @@ public:
                       const FILETIME* time) override;
     void OnItemExtracted(UINT32 index, UINT32 itemCount, const wchar_t* itemPath, bool isFolder) override;
     void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) override;
+    bool TakeWrittenFile(HANDLE file) override;
     void OnExtractEnd(bool succeeded) override;
 
 private:
@@ -102,7 +104,7 @@ private:
     bool RebuildDeltaSet();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
-    bool SwitchSet(const StagingArea& area, const SwapJournal& journal);
+    void SwitchSet(const StagingArea& area, const SwapJournal& journal);
     void StartServicesAfterSwitch();
     void WaitForActiveDefense();
     void UnloadLibrary();
@@ -112,7 +114,8 @@ private:
     std::map<std::wstring, ItemChecksum> checksums_;
     CDeltaRelease delta_;  // loaded when the release is a delta
     std::wstring unpackFolder_;
-    StagingArea staging_;  // set while the run unpacks into or switches from it
+    CStagedFileFlusher flusher_;  // the files unpacked into the staging folder
+    StagingArea staging_;         // set while the run unpacks into or switches from it
     fw::UniqueFile stagingLock_;
     fw::UniqueFile workLock_;
     bool archiveLibraryLoaded_ = false;

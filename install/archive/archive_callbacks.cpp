@@ -208,6 +208,12 @@ HRESULT CArchiveExtractCallback::SetOperationResult(INT32 operationResult) {
     if (outStream_ && outStream_->WriteFailed()) writeFailed_ = true;
     if (outStream_) {
         if (item_.timeDefined) outStream_->SetTime(item_.modified);
+        // Handed on still open: its flush then overlaps the writing of the next item.
+        const bool wanted =
+            progress_ && intact && extractMode_ && lastAnswer_ == kExtractItem && !outStream_->WriteFailed();
+        const HANDLE written = wanted ? outStream_->DetachFile() : nullptr;
+        if (written && !progress_->TakeWrittenFile(written) && !::CloseHandle(written))
+            return LastErrorResult();
         const HRESULT closed = outStream_->Close();
         if (closed != S_OK) return closed;
     }

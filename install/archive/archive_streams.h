@@ -53,6 +53,8 @@ public:
     bool SetTime(const FILETIME& time);
     // Closes the file; the system's error as HRESULT when closing fails.
     HRESULT Close();
+    // Hands the open file over to the caller, who closes it; null when none is open.
+    HANDLE DetachFile() { return file_.release(); }
     UINT64 BytesWritten() const { return written_; }
     bool WriteFailed() const { return writeFailed_; }
 

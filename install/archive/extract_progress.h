@@ -21,6 +21,10 @@ public:
     // Right before OnItemExtracted of a file: its size and CRC-32 as the archive records them
     // (crcDefined false when the archive keeps none).
     virtual void OnItemChecksum(const wchar_t* itemPath, UINT64 size, UINT32 crc, bool crcDefined) {}
+    // A file written whole, still open for writing (its time set): returning true takes the
+    // handle over (to flush the data to the disk before closing it); false leaves the closing
+    // to the extraction.
+    virtual bool TakeWrittenFile(HANDLE file) { return false; }
     virtual void OnExtractEnd(bool succeeded) = 0;
 
 protected:

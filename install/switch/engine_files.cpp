@@ -28,58 +28,7 @@ bool IsProtectedTarget(const std::wstring& lowerPath) {
            Contains(lowerPath, L"tarvoudiskguard64.dll");
 }
 
-// A fresh unused name in folder ("Tar....tmp"); GetTempFileNameW creates the file, which is
-// removed again unless keepFile (a staging copy then overwrites it).
-std::wstring FreshTempName(const std::wstring& folder, bool keepFile) {
-    wchar_t name[MAX_PATH] = {};
-    if (!::GetTempFileNameW(folder.c_str(), L"Tarvo", 0, name)) return {};
-    if (!keepFile) ::DeleteFileW(name);
-    return name;
-}
-
 }  // namespace
-
-ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target) {
-    if (!source || !target) return ReplaceOutcome::kNotReplaced;
-    const std::wstring targetPath = target;
-    const std::wstring folder = FolderOf(targetPath);
-    if (!folder.empty()) CreateComplexDir(folder);
-    if (!::PathFileExistsW(source)) return ReplaceOutcome::kNotReplaced;
-
-    const std::wstring staged = FreshTempName(folder, true);
-    if (staged.empty() || !::CopyFileW(source, staged.c_str(), FALSE)) {
-        fw::LogStep(L"cannot stage a copy beside %ls (error %lu)", target, ::GetLastError());
-        if (!staged.empty()) ::DeleteFileW(staged.c_str());
-        return ReplaceOutcome::kNotReplaced;
-    }
-    if (::MoveFileExW(staged.c_str(), target, MOVEFILE_REPLACE_EXISTING)) {
-        fw::LogStep(L"placed %ls", target);
-        return ReplaceOutcome::kReplaced;
-    }
-    const DWORD inUseError = ::GetLastError();
-
-    const std::wstring lowerTarget = Lower(targetPath);
-    const bool isProtected = IsProtectedTarget(lowerTarget);
-    if (!isProtected) {
-        // A loaded module or a running program cannot be replaced or deleted, but it can be
-        // renamed; the old file then goes at the next restart.
-        const std::wstring aside = FreshTempName(folder, false);
-        if (!aside.empty() && ::MoveFileW(target, aside.c_str())) {
-            ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            if (::MoveFileW(staged.c_str(), target)) {
-                fw::LogStep(L"placed %ls (the file in use moved aside to %ls)", target, aside.c_str());
-                return ReplaceOutcome::kMovedAside;
-            }
-            ::MoveFileW(aside.c_str(), target);  // put the old file back rather than leave a gap
-        }
-    }
-
-    ::MoveFileExW(staged.c_str(), target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
-    NoteReplacementAtRestart(targetPath);
-    fw::LogStep(L"deferred %ls to the next restart (in use, error %lu; staged as %ls)", target, inUseError,
-                staged.c_str());
-    return ReplaceOutcome::kDeferred;
-}
 
 bool MainProgramReplaced() { return g_mainProgramReplaced; }
 
@@ -90,7 +39,13 @@ void NoteReplacementAtRestart(const std::wstring& target) {
     if (!IsProtectedTarget(lower) && Contains(lower, L"varazavadi.exe")) g_mainProgramReplaced = true;
 }
 
-std::wstring FreshTempNameIn(const std::wstring& folder) { return FreshTempName(folder, false); }
+std::wstring FreshTempNameIn(const std::wstring& folder) {
+    // GetTempFileNameW makes the file to claim the name.
+    wchar_t name[MAX_PATH] = {};
+    if (!::GetTempFileNameW(folder.c_str(), L"Tarvo", 0, name)) return {};
+    ::DeleteFileW(name);
+    return name;
+}
 
 void SetEngineSwitches(uint32_t payloadFlags) {
     fw::UniqueHkey key;

@@ -1,24 +1,10 @@
 #pragma once
-// Placing unpacked files into the engine folder and switching the engines on. Runs on the
+// What the switch needs to know of engine files, and switching the engines on. Runs on the
 // thread that runs the installation.
 #include <cstdint>
 #include <string>
 
 namespace install {
-
-enum class ReplaceOutcome {
-    kNotReplaced,  // an argument is null or the source does not exist
-    kReplaced,     // the new file is in place (the target was free or absent)
-    kMovedAside,   // the target was in use: renamed aside (deleted at the next restart), new file in place
-    kDeferred,     // the new file is staged beside the target and swapped in at the next restart
-};
-
-// Replaces target by a copy of source, creating the target's folder first. A free target is
-// replaced by one atomic rename of a copy made beside it, so no half-written file ever
-// carries the target's name. A target in use is renamed aside unless protected (the suite's
-// self-protection modules), else the copy is swapped in at the next restart; deferring the
-// suite's main program sets MainProgramReplaced().
-ReplaceOutcome ReplaceEngineFile(const wchar_t* source, const wchar_t* target);
 
 // Whether target (compared without regard to case) is one of the suite's self-protection
 // modules, which are never renamed while the suite runs, only replaced at the restart.

@@ -9,6 +9,9 @@
 #include "install/fault_points.h"
 #include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
+#include "install/switch/kept_set.h"
+#include "install/switch/set_manifest.h"
+#include "install/switch/staged_flush.h"
 
 namespace install {
 namespace {
@@ -23,16 +26,15 @@ bool IsWhole(const std::wstring& path, const JournalEntry& entry) {
     return FileSizeAndCrc(path, size, crc) && size == entry.size && crc == entry.crc;
 }
 
-uint64_t FileSize(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+bool RegisterForRestart(const std::wstring& staged, const std::wstring& target) {
+    return ::MoveFileExW(staged.c_str(), target.c_str(),
+                         MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 }  // namespace
 
-CSetSwitch::CSetSwitch(const StagingArea& area, const SwapJournal& journal)
-    : area_(area), journal_(journal), progress_(ReadProgress(area.Progress(), journal.entries.size())) {}
+CSetSwitch::CSetSwitch(const StagingArea& area, const SwapJournal& journal, const SwapProgress& progress)
+    : area_(area), journal_(journal), progress_(progress) {}
 
 std::wstring CSetSwitch::Target(size_t i) const {
     return area_.engineRoot + L"\\" + journal_.entries[i].item;
@@ -48,146 +50,158 @@ bool CSetSwitch::Rename(const std::wstring& from, const std::wstring& to) {
     // Renames are the whole cost of a switch: each destination folder is made once.
     const std::wstring folder = FolderOf(to);
     if (!folder.empty() && madeFolders_.insert(folder).second) CreateComplexDir(folder);
-    return ::MoveFileW(from.c_str(), to.c_str()) != FALSE;
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 bool CSetSwitch::SwitchIn(const std::function<void(size_t, size_t)>& onEntry) {
-    writer_.Open(area_.Progress());
+    FW_RETURN_IF(!writer_.Open(area_.Progress()), false, L"cannot open %ls (error %lu)",
+                 area_.Progress().c_str(), ::GetLastError());
+    fresh_ = true;
     const size_t count = journal_.entries.size();
     for (size_t i = 0; i < count; ++i) {
-        if (!ForwardFresh(i)) {
-            fw::LogStep(L"switch failed at %ls: putting the previous files back", Target(i).c_str());
-            writer_.Close();
-            RollBack();
+        if (!Place(i)) {
+            fw::LogStep(L"switch failed at %ls", Target(i).c_str());
+            fresh_ = false;
             return false;
         }
         FaultAt(L"swapped", static_cast<unsigned>(i + 1));
         if (onEntry) onEntry(i, count);
     }
+    fresh_ = false;
     writer_.Close();
     return true;
 }
 
-// The first pass of a switch: every incoming file is staged and nothing is out yet, so each
-// entry costs its two renames and no look-ups.
-bool CSetSwitch::ForwardFresh(size_t i) {
-    const JournalEntry& entry = journal_.entries[i];
-    if (!entry.incoming) return Forward(i);
-    const std::wstring target = Target(i);
-    if (IsProtectedEngineFile(target) && Exists(target)) return Defer(i, L"protected");
-    if (FaultAt(L"rename", static_cast<unsigned>(i + 1)) && Exists(target))
-        return Defer(i, L"rename refused");
-    if (!Rename(target, Outgoing(i))) {
-        const DWORD error = ::GetLastError();
-        if (!IsMissing(error)) {
-            const std::wstring reason = L"in use, error " + std::to_wstring(error);
-            return Defer(i, reason.c_str());
-        }
-    }
-    FW_RETURN_IF(!Rename(Incoming(i), target), false, L"cannot rename the staged %ls into place (error %lu)",
-                 Incoming(i).c_str(), ::GetLastError());
-    progress_.swapped[i] = true;
-    writer_.Swapped(i);
-    fw::LogStep(L"placed %ls", target.c_str());
+bool CSetSwitch::Complete() {
+    FW_RETURN_IF(!writer_.Open(area_.Progress()), false, L"cannot open %ls (error %lu)",
+                 area_.Progress().c_str(), ::GetLastError());
+    for (size_t i = 0; i < journal_.entries.size(); ++i)
+        if (!Place(i)) return false;
+    writer_.Close();
     return true;
 }
 
-bool CSetSwitch::Forward(size_t i) {
+// One entry forward, from wherever it stands: the first pass costs two renames and no look-ups.
+bool CSetSwitch::Place(size_t i) {
     const auto deferred = progress_.deferred.find(i);
-    if (deferred != progress_.deferred.end()) {
-        // A crash may have come between the record and the registration: registering the same
-        // rename twice is harmless (the second finds its source gone).
-        return !Exists(deferred->second) ||
-               ::MoveFileExW(deferred->second.c_str(), Target(i).c_str(),
-                             MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
-    }
-    const JournalEntry& entry = journal_.entries[i];
+    if (deferred != progress_.deferred.end()) return ResumeDeferral(i, deferred->second);
+    if (!journal_.entries[i].incoming) return TakeOut(i);
     const std::wstring target = Target(i);
-    const std::wstring outgoing = Outgoing(i);
-    const bool oldInPlace = Exists(target) && !Exists(outgoing);
-    if (!entry.incoming) {
-        if (!oldInPlace) return true;
-        if (Rename(target, outgoing)) {
-            fw::LogStep(L"removed %ls", target.c_str());
-            return true;
-        }
-        fw::LogStep(L"cannot take %ls out (error %lu)", target.c_str(), ::GetLastError());
-        return false;
-    }
     const std::wstring incoming = Incoming(i);
-    if (!Exists(incoming)) return Exists(target);  // already in place
-    if (oldInPlace) {
+    const std::wstring outgoing = Outgoing(i);
+    if (!fresh_ && !Exists(incoming)) return Exists(target);  // already in place
+    if (fresh_ || (Exists(target) && !Exists(outgoing))) {
         // The self-protection modules stay where they are until the restart.
-        if (IsProtectedEngineFile(target)) return Defer(i, L"protected");
-        if (FaultAt(L"rename", static_cast<unsigned>(i + 1))) return Defer(i, L"rename refused");
+        if (IsProtectedEngineFile(target) && (!fresh_ || Exists(target))) return Defer(i, L"protected");
+        if (FaultAt(L"rename", static_cast<unsigned>(i + 1)) && (!fresh_ || Exists(target)))
+            return Defer(i, L"rename refused");
         if (!Rename(target, outgoing)) {
-            const std::wstring reason = L"in use, error " + std::to_wstring(::GetLastError());
-            return Defer(i, reason.c_str());
+            const DWORD error = ::GetLastError();
+            if (!fresh_ || !IsMissing(error)) return Defer(i, L"in use, error " + std::to_wstring(error));
         }
     }
     FW_RETURN_IF(!Rename(incoming, target), false, L"cannot rename the staged %ls into place (error %lu)",
                  incoming.c_str(), ::GetLastError());
-    progress_.swapped[i] = true;
-    writer_.Swapped(i);
     fw::LogStep(L"placed %ls", target.c_str());
     return true;
 }
 
-bool CSetSwitch::Defer(size_t i, const wchar_t* reason) {
+bool CSetSwitch::TakeOut(size_t i) {
     const std::wstring target = Target(i);
-    const std::wstring incoming = Incoming(i);
-    // Beside the target, on its volume: the restart's rename then needs no copy.
-    const std::wstring beside = FreshTempNameIn(FolderOf(target));
-    FW_RETURN_IF(beside.empty() || !::MoveFileW(incoming.c_str(), beside.c_str()), false,
-                 L"cannot stage %ls beside its target (error %lu)", target.c_str(), ::GetLastError());
-    // Recorded first, so that a crash never leaves a registered rename unknown to the recovery.
-    writer_.Deferred(i, beside);
-    progress_.deferred[i] = beside;
-    if (FaultAt(L"deferral") || !::MoveFileExW(beside.c_str(), target.c_str(),
-                                               MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
-        fw::LogStep(L"cannot register %ls for the next restart (error %lu)", target.c_str(),
-                    ::GetLastError());
-        ::MoveFileW(beside.c_str(), incoming.c_str());
-        progress_.deferred.erase(i);
-        return false;
-    }
-    NoteReplacementAtRestart(target);
-    fw::LogStep(L"deferred %ls to the next restart (%ls; staged as %ls)", target.c_str(), reason,
-                beside.c_str());
+    if (!Exists(target) || Exists(Outgoing(i))) return true;
+    FW_RETURN_IF(!Rename(target, Outgoing(i)), false, L"cannot take %ls out (error %lu)", target.c_str(),
+                 ::GetLastError());
+    fw::LogStep(L"removed %ls", target.c_str());
     return true;
 }
 
-void CSetSwitch::Back(size_t i) {
+bool CSetSwitch::Defer(size_t i, const std::wstring& reason) {
     const std::wstring target = Target(i);
+    // Beside the target, on its volume: the restart's rename then needs no copy.
+    const std::wstring beside = FreshTempNameIn(FolderOf(target));
+    FW_RETURN_IF(beside.empty(), false, L"no name beside %ls for the restart (error %lu)", target.c_str(),
+                 ::GetLastError());
+    // Recorded first, so that the recovery knows of every file staged beside a target.
+    FW_RETURN_IF(!writer_.Deferred(i, beside), false, L"cannot record the deferral of %ls (error %lu)",
+                 target.c_str(), ::GetLastError());
+    progress_.deferred[i] = beside;
+    return StageForRestart(i, beside, reason);
+}
+
+// The incoming file beside its target and registered for the restart; the old bytes are kept.
+bool CSetSwitch::StageForRestart(size_t i, const std::wstring& beside, const std::wstring& reason) {
+    const std::wstring target = Target(i);
+    const std::wstring incoming = Incoming(i);
+    KeepOldBytes(i);
+    FW_RETURN_IF(!::MoveFileExW(incoming.c_str(), beside.c_str(), MOVEFILE_WRITE_THROUGH), false,
+                 L"cannot stage %ls beside its target (error %lu)", target.c_str(), ::GetLastError());
+    if (FaultAt(L"deferral") || !RegisterForRestart(beside, target)) {
+        fw::LogStep(L"cannot register %ls for the next restart (error %lu)", target.c_str(),
+                    ::GetLastError());
+        ::MoveFileExW(beside.c_str(), incoming.c_str(), MOVEFILE_WRITE_THROUGH);
+        return false;
+    }
+    NoteReplacementAtRestart(target);
+    fw::LogStep(L"deferred %ls to the next restart (%ls; staged as %ls)", target.c_str(), reason.c_str(),
+                beside.c_str());
+    FaultAt(L"deferred");
+    return true;
+}
+
+// A deferral a crashed run recorded: taken again from the step it had reached.
+bool CSetSwitch::ResumeDeferral(size_t i, const std::wstring& beside) {
+    // Registering the same rename twice is harmless: the second finds its source gone.
+    if (Exists(beside)) return RegisterForRestart(beside, Target(i));
+    if (Exists(Incoming(i))) return StageForRestart(i, beside, L"resumed");
+    return Exists(Target(i));  // a restart since the crash has swapped it in
+}
+
+// The previous set must be able to return the file the restart replaces.
+void CSetSwitch::KeepOldBytes(size_t i) {
+    const std::wstring target = Target(i);
+    const std::wstring outgoing = Outgoing(i);
+    if (!Exists(target) || Exists(outgoing)) return;
+    CreateComplexDir(FolderOf(outgoing));
+    if (!::CopyFileW(target.c_str(), outgoing.c_str(), TRUE) || !FlushFileToDisk(outgoing)) {
+        fw::LogStep(L"the old %ls cannot be read (error %lu): the previous set will lack it", target.c_str(),
+                    ::GetLastError());
+        ::DeleteFileW(outgoing.c_str());
+    }
+}
+
+bool CSetSwitch::Back(size_t i) {
+    const JournalEntry& entry = journal_.entries[i];
+    const std::wstring target = Target(i);
+    const std::wstring incoming = Incoming(i);
+    const std::wstring outgoing = Outgoing(i);
     const auto deferred = progress_.deferred.find(i);
     if (deferred != progress_.deferred.end()) {
         // Without its source the registered rename does nothing at the restart.
-        const std::wstring incoming = Incoming(i);
-        if (!::MoveFileW(deferred->second.c_str(), incoming.c_str()) &&
-            !::DeleteFileW(deferred->second.c_str()))
+        if (Exists(deferred->second) && !::MoveFileExW(deferred->second.c_str(), incoming.c_str(), 0) &&
+            !::DeleteFileW(deferred->second.c_str())) {
             fw::LogStep(L"cannot withdraw the restart replacement of %ls (error %lu)", target.c_str(),
                         ::GetLastError());
-        progress_.deferred.erase(deferred);
-        return;
-    }
-    const JournalEntry& entry = journal_.entries[i];
-    const std::wstring outgoing = Outgoing(i);
-    if (entry.incoming) {
-        const std::wstring incoming = Incoming(i);
-        // The target is the incoming file when the old one is out, or when it was placed
-        // where no old file was.
-        if (!Exists(incoming) && Exists(target) && (Exists(outgoing) || progress_.swapped[i])) {
-            if (!Rename(target, incoming))
-                fw::LogStep(L"cannot take %ls back out (error %lu)", target.c_str(), ::GetLastError());
+            return false;
         }
-        progress_.swapped[i] = false;
+        progress_.deferred.erase(deferred);
+        // The old file is still in place; what the outgoing folder holds is only its copy.
+        if (Exists(incoming) || !Exists(outgoing)) return true;
+    }
+    // Nothing takes an incoming file away but its rename into place (or a deferral, above).
+    if (entry.incoming && !Exists(incoming) && Exists(target)) {
+        if (!::MoveFileExW(target.c_str(), incoming.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            fw::LogStep(L"cannot take %ls back out (error %lu)", target.c_str(), ::GetLastError());
+            return false;
+        }
     }
     if (Exists(outgoing) && !Exists(target)) {
-        if (Rename(outgoing, target))
-            fw::LogStep(L"put back %ls", target.c_str());
-        else
+        if (!Rename(outgoing, target)) {
             fw::LogStep(L"cannot put back %ls (error %lu)", target.c_str(), ::GetLastError());
+            return false;
+        }
+        fw::LogStep(L"put back %ls", target.c_str());
     }
+    return true;
 }
 
 bool CSetSwitch::IncomingWhole() const {
@@ -198,33 +212,40 @@ bool CSetSwitch::IncomingWhole() const {
         // Staged, waiting beside its target for the restart, or in place (a restart since the
         // crash may have done the waiting rename).
         std::wstring file = Incoming(i);
-        if (deferred != progress_.deferred.end()) file = deferred->second;
+        if (deferred != progress_.deferred.end() && Exists(deferred->second)) file = deferred->second;
         if (!Exists(file)) file = Target(i);
         FW_RETURN_IF(!IsWhole(file, entry), false, L"recovery: %ls is not whole", file.c_str());
     }
     return true;
 }
 
-bool CSetSwitch::Complete() {
-    writer_.Open(area_.Progress());
-    for (size_t i = 0; i < journal_.entries.size(); ++i) {
-        if (!Forward(i)) {
-            writer_.Close();
-            return false;
-        }
+bool CSetSwitch::RollBack() {
+    if (!progress_.rollingBack) {
+        // Recorded first: a start after a crash from here on carries the rollback on.
+        if (!writer_.IsOpen()) writer_.Open(area_.Progress());
+        if (!writer_.RollingBack())
+            fw::LogStep(L"cannot record the rollback in %ls (error %lu)", area_.Progress().c_str(),
+                        ::GetLastError());
+        progress_.rollingBack = true;
     }
+    fw::LogStep(L"putting the previous files back");
+    bool whole = true;
+    for (size_t i = journal_.entries.size(); i-- > 0;) whole = Back(i) && whole;
     writer_.Close();
-    return true;
-}
-
-void CSetSwitch::RollBack() {
-    for (size_t i = journal_.entries.size(); i-- > 0;) Back(i);
+    if (!whole) {
+        fw::LogStep(
+            L"switch not rolled back whole: the old files still out stay in %ls with the journal; "
+            L"the next start puts them back",
+            area_.Outgoing().c_str());
+        return false;
+    }
     ::DeleteFileW(area_.Journal().c_str());
     ::DeleteFileW(area_.Progress().c_str());
     DeleteFolderTree(area_.Outgoing(), true);
     // A rollback command's incoming files are the previous set: they stay for another try.
     if (journal_.incomingFolder != L"previous") DeleteFolderTree(area_.Incoming(), true);
     fw::LogStep(L"switch rolled back: the engine folder holds the files it had");
+    return true;
 }
 
 std::vector<std::wstring> CSetSwitch::RestartTargets() const {
@@ -242,42 +263,23 @@ void CSetSwitch::Commit() {
         else if (entry.incoming && !progress_.deferred.count(i))
             manifest.added.push_back(entry.item);
     }
-    if (!WriteManifest(area_.OutgoingManifest(), manifest))
-        fw::LogStep(L"cannot record the outgoing set (error %lu)", ::GetLastError());
+    // A switch that only added files moved none out: its set is the folder all the same.
+    CreateComplexDir(area_.Outgoing());
+    const bool recorded = !manifest.Empty() && WriteManifest(area_.OutgoingManifest(), manifest);
+    if (!recorded)
+        fw::LogStep(L"the outgoing set is not recorded (error %lu): the previous set stays",
+                    ::GetLastError());
     // From here on the switch is done: a crash no longer undoes it.
     ::DeleteFileW(area_.Journal().c_str());
     ::DeleteFileW(area_.Progress().c_str());
     fw::LogStep(L"switch done: %u files", static_cast<unsigned>(journal_.entries.size()));
     FaultAt(L"before-cleanup");
-    KeepOutgoingAsPrevious(area_);
-}
-
-void KeepOutgoingAsPrevious(const StagingArea& area) {
-    SetManifest manifest;
-    const bool recorded = ReadManifest(area.OutgoingManifest(), manifest);
-    uint64_t bytes = 0;
-    for (const std::wstring& item : manifest.had) bytes += FileSize(area.Outgoing() + L"\\" + item);
-
-    DeleteFolderTree(area.Previous(), true);
-    ::DeleteFileW(area.PreviousManifest().c_str());
-    const uint64_t freeBytes = FreeBytesOnVolumeOf(area.root);
-    // Keeping the set must not leave the volume with less free than the set itself takes.
-    if (recorded && freeBytes >= bytes && ::MoveFileW(area.Outgoing().c_str(), area.Previous().c_str()) &&
-        ::MoveFileW(area.OutgoingManifest().c_str(), area.PreviousManifest().c_str())) {
-        fw::LogStep(L"previous set kept in %ls (%u files, %llu bytes)", area.Previous().c_str(),
-                    static_cast<unsigned>(manifest.had.size()), static_cast<unsigned long long>(bytes));
+    if (recorded) {
+        KeepOutgoingAsPrevious(area_);
     } else {
-        if (recorded && freeBytes < bytes)
-            fw::LogStep(L"no room to keep the previous set (%llu bytes free, %llu needed): none kept",
-                        static_cast<unsigned long long>(freeBytes), static_cast<unsigned long long>(bytes));
-        else
-            fw::LogStep(L"previous set not kept");
-        DeleteFolderTree(area.Outgoing(), true);
-        DeleteFolderTree(area.Previous(), true);
-        ::DeleteFileW(area.OutgoingManifest().c_str());
-        ::DeleteFileW(area.PreviousManifest().c_str());
+        DeleteFolderTree(area_.Outgoing(), true);
+        if (::PathIsDirectoryW(area_.Incoming().c_str())) DeleteFolderTree(area_.Incoming(), true);
     }
-    if (::PathIsDirectoryW(area.Incoming().c_str())) DeleteFolderTree(area.Incoming(), true);
 }
 
 }  // namespace install

@@ -1,10 +1,11 @@
 #pragma once
 // Switching the engine folder from one set of files to another as one unit, by renames on one
-// volume under a journal (install/swap_journal.h). For each entry the old target goes to the
-// staging area's outgoing folder and the incoming file takes its place; a target that cannot
-// be renamed now (held without delete sharing, or a protected module) gets the incoming file
-// at the next restart instead. A failure puts every entry back. Each step can also be taken
-// again after a crash: what is already done is recognised from where the files are.
+// volume under a journal (install/switch/swap_journal.h). For each entry the old target goes
+// to the staging area's outgoing folder and the incoming file takes its place; a target that
+// cannot be renamed now (held without delete sharing, or a protected module) gets the incoming
+// file at the next restart instead, and its old bytes stay in the outgoing set. A failure puts
+// every entry back. Each step can be taken again after a crash: what is done is told from
+// where the files are, and from the progress records only for deferrals and a rollback begun.
 #include <functional>
 #include <set>
 #include <string>
@@ -17,24 +18,28 @@ namespace install {
 
 class CSetSwitch {
 public:
-    // progressPath's records are read too (a switch resumed after a crash).
-    CSetSwitch(const StagingArea& area, const SwapJournal& journal);
+    // progress: what an earlier, crashed run recorded (empty for a switch that starts now).
+    CSetSwitch(const StagingArea& area, const SwapJournal& journal, const SwapProgress& progress = {});
 
-    // Every entry in journal order, then the progress is closed. On the first failure every
-    // entry done so far is put back and false returned; the engine folder is then as before.
-    // onEntry(i, n) after each entry.
+    // Every entry in journal order; onEntry(i, n) after each. False on the first failure.
     bool SwitchIn(const std::function<void(size_t, size_t)>& onEntry);
 
-    // After a crash: whether each incoming file (staged, placed or waiting for the restart)
-    // is there with the journal's size and CRC.
+    // After a crash: whether each incoming file (staged, waiting beside its target for the
+    // restart, or in place) is there with the journal's size and CRC.
     bool IncomingWhole() const;
-    // After a crash: the remaining entries in order; false when one fails (then RollBack).
+    // After a crash: the remaining entries in order; false when one fails.
     bool Complete();
-    // Every entry back to the old set, in reverse order.
-    void RollBack();
+    // Whether the crashed run had begun to roll back (the next start carries on with that).
+    bool WasRollingBack() const { return progress_.rollingBack; }
 
-    // After the switch: the outgoing files become the previous set (kept when the volume has
-    // room for them), the journal goes, the staged leftovers go.
+    // Every entry back to the old set, in reverse order. True when the engine folder holds the
+    // old set again and the switch's records are gone. False when a file could not be put
+    // back: the journal, the progress (saying a rollback is under way), the outgoing and the
+    // incoming files all stay, so that the next start finishes the rollback.
+    bool RollBack();
+
+    // After the switch: the outgoing files become the previous set (install/switch/kept_set.h),
+    // the journal goes, the staged leftovers go.
     void Commit();
 
     // Targets whose replacement waits for the restart.
@@ -45,21 +50,20 @@ private:
     std::wstring Incoming(size_t i) const;
     std::wstring Outgoing(size_t i) const;
     bool Rename(const std::wstring& from, const std::wstring& to);
-    bool ForwardFresh(size_t i);
-    bool Forward(size_t i);
-    bool Defer(size_t i, const wchar_t* reason);
-    void Back(size_t i);
+    bool Place(size_t i);
+    bool TakeOut(size_t i);
+    bool Defer(size_t i, const std::wstring& reason);
+    bool StageForRestart(size_t i, const std::wstring& beside, const std::wstring& reason);
+    bool ResumeDeferral(size_t i, const std::wstring& beside);
+    void KeepOldBytes(size_t i);
+    bool Back(size_t i);
 
     StagingArea area_;
     SwapJournal journal_;
     SwapProgress progress_;
     CProgressWriter writer_;
+    bool fresh_ = false;  // the first pass: every incoming file is staged, nothing is out yet
     std::set<std::wstring> madeFolders_;
 };
-
-// The last step of Commit, also taken by the recovery when a run died after the journal was
-// removed: the outgoing folder becomes the previous set (or goes when there is no room for
-// it), the staged leftovers go.
-void KeepOutgoingAsPrevious(const StagingArea& area);
 
 }  // namespace install

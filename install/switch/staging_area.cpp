@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <cwchar>
+
+#include "framework/run_log.h"
+
 namespace install {
 namespace {
 
@@ -49,6 +53,33 @@ uint64_t FreeBytesOnVolumeOf(const std::wstring& folder) {
 
 bool VolumeHasRoomFor(const std::wstring& folder, uint64_t bytes) {
     return FreeBytesOnVolumeOf(folder) > bytes + kRoomMargin;
+}
+
+bool SetAsideStagingState(const StagingArea& area, const std::vector<std::wstring>& names,
+                          const wchar_t* why) {
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    wchar_t stamp[40];
+    std::swprintf(stamp, 40, L"set-aside-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
+    std::wstring folder = area.Folder(stamp);
+    for (unsigned n = 2; ::PathFileExistsW(folder.c_str()) && n < 100; ++n)
+        folder = area.Folder(stamp) + L"-" + std::to_wstring(n);
+    if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+        fw::LogStep(L"%ls; cannot set it aside in %ls (error %lu)", why, folder.c_str(), ::GetLastError());
+        return false;
+    }
+    bool moved = true;
+    for (const std::wstring& name : names) {
+        const std::wstring from = area.Folder(name);
+        if (!::PathFileExistsW(from.c_str())) continue;
+        if (!::MoveFileExW(from.c_str(), (folder + L"\\" + name).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            fw::LogStep(L"cannot set %ls aside (error %lu)", from.c_str(), ::GetLastError());
+            moved = false;
+        }
+    }
+    fw::LogStep(L"%ls: set aside in %ls", why, folder.c_str());
+    return moved;
 }
 
 fw::UniqueFile HoldRunLock(const std::wstring& path) {

@@ -5,10 +5,13 @@
 //   new\       the set being switched in (unpacked or copied here)
 //   outgoing\  the files the switch takes out of the engine folder
 //   previous\  the last good set, kept for a rollback, with previous.txt saying what it was
-//   journal.txt, journal.progress  the switch in progress (install/swap_journal.h)
+//   retired\   the set previous\ held, until its successor is recorded (install/switch/kept_set.h)
+//   journal.txt, journal.progress  the switch in progress (install/switch/swap_journal.h)
+//   set-aside-<date>\  records that could not be read, kept for the help desk
 //   lock       held open by the run that uses the folder
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/unique_handle.h"
 
@@ -26,6 +29,8 @@ struct StagingArea {
     std::wstring Progress() const { return Folder(L"journal.progress"); }
     std::wstring PreviousManifest() const { return Folder(L"previous.txt"); }
     std::wstring OutgoingManifest() const { return Folder(L"outgoing.txt"); }
+    std::wstring Retired() const { return Folder(L"retired"); }
+    std::wstring RetiredManifest() const { return Folder(L"retired.txt"); }
     std::wstring Lock() const { return Folder(L"lock"); }
     bool Empty() const { return root.empty(); }
 };
@@ -42,6 +47,12 @@ bool VolumeHasRoomFor(const std::wstring& folder, uint64_t bytes);
 
 // Bytes free for the caller on the volume of folder; 0 when unknown.
 uint64_t FreeBytesOnVolumeOf(const std::wstring& folder);
+
+// Moves the named entries of the staging folder (files or folders, those that exist) into a
+// fresh "set-aside-YYYYMMDD-hhmmss" folder there, so that a state this program cannot trust
+// blocks no later run yet stays for the help desk; logs why. False when one could not be moved.
+bool SetAsideStagingState(const StagingArea& area, const std::vector<std::wstring>& names,
+                          const wchar_t* why);
 
 // Holds path open without delete sharing while the owner lives (created when missing), so
 // that a later run can tell the folder is in use (IsHeldByAnotherRun).

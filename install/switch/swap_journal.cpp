@@ -3,30 +3,16 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <sstream>
+#include <set>
 
-#include "framework/unique_handle.h"
-#include "install/archive/item_path.h"
+#include "install/lower_case.h"
+#include "install/switch/folder_tree.h"
+#include "install/switch/staging_text.h"
 
 namespace install {
 namespace {
 
 constexpr wchar_t kJournalHeader[] = L"TarvoInstallJournal 1";
-constexpr wchar_t kManifestHeader[] = L"TarvoInstallSet 1";
-
-std::vector<std::wstring> Lines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 bool StartsWith(const std::wstring& line, const wchar_t* prefix, std::wstring& rest) {
     const size_t length = std::wcslen(prefix);
@@ -35,171 +21,164 @@ bool StartsWith(const std::wstring& line, const wchar_t* prefix, std::wstring& r
     return true;
 }
 
-}  // namespace
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-bool WriteTextWhole(const std::wstring& path, const std::wstring& text) {
-    const std::wstring temporary = path + L".tmp";
-    {
-        fw::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
-        const std::wstring content = L"\xFEFF" + text;
-        const DWORD bytes = static_cast<DWORD>(content.size() * sizeof(wchar_t));
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), content.data(), bytes, &written, nullptr) || written != bytes ||
-            !::FlushFileBuffers(file.get())) {
-            file.reset();
-            ::DeleteFileW(temporary.c_str());
-            return false;
-        }
-    }
-    if (::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    ::DeleteFileW(temporary.c_str());
-    return false;
+// A decimal number of at most digits digits up to the next blank (or the end); pos then
+// points past that blank.
+bool ParseDecimal(const std::wstring& text, size_t& pos, size_t maxDigits, uint64_t& value) {
+    const size_t start = pos;
+    value = 0;
+    while (pos < text.size() && IsDigit(text[pos]) && pos - start < maxDigits)
+        value = value * 10 + static_cast<uint64_t>(text[pos++] - L'0');
+    if (pos == start || (pos < text.size() && text[pos] != L' ')) return false;
+    if (pos < text.size()) ++pos;
+    return true;
 }
 
-bool ReadText(const std::wstring& path, std::wstring& text) {
-    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20) || size.QuadPart % 2) return false;
-    std::wstring content(static_cast<size_t>(size.QuadPart / 2), L'\0');
-    DWORD read = 0;
-    if (!content.empty() &&
-        (!::ReadFile(file.get(), &content[0], static_cast<DWORD>(size.QuadPart), &read, nullptr) ||
-         read != size.QuadPart))
+// Exactly eight hexadecimal digits and a blank.
+bool ParseCrc(const std::wstring& text, size_t& pos, uint32_t& crc) {
+    if (text.size() < pos + 9 || text[pos + 8] != L' ') return false;
+    crc = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const wchar_t c = text[pos + i];
+        const int digit = IsDigit(c) ? c - L'0' : (c >= L'A' && c <= L'F') ? c - L'A' + 10 : -1;
+        if (digit < 0) return false;
+        crc = (crc << 4) | static_cast<uint32_t>(digit);
+    }
+    pos += 9;
+    return true;
+}
+
+bool ParseEntry(const std::wstring& line, JournalEntry& entry) {
+    std::wstring rest;
+    if (StartsWith(line, L"put ", rest)) {
+        size_t pos = 0;
+        if (!ParseDecimal(rest, pos, 19, entry.size) || pos >= rest.size() || !ParseCrc(rest, pos, entry.crc))
+            return false;
+        entry.item = rest.substr(pos);
+    } else if (StartsWith(line, L"remove ", rest)) {
+        entry.incoming = false;
+        entry.item = rest;
+    } else {
         return false;
-    if (!content.empty() && content[0] == L'\xFEFF') content.erase(0, 1);
-    text = content;
+    }
+    return true;
+}
+
+// A deferred file: a "Tar*.tmp" name (FreshTempNameIn) in the folder of its target.
+bool IsBesideTarget(const std::wstring& staged, const std::wstring& target) {
+    const std::wstring folder = FolderOf(target);
+    if (staged.size() <= folder.size() + 1 || Lower(staged.substr(0, folder.size())) != Lower(folder) ||
+        staged[folder.size()] != L'\\')
+        return false;
+    const std::wstring name = Lower(staged.substr(folder.size() + 1));
+    return name.size() > 7 && name.compare(0, 3, L"tar") == 0 &&
+           name.compare(name.size() - 4, 4, L".tmp") == 0 &&
+           name.find_first_of(L"\\/:") == std::wstring::npos && name.find(L"..") == std::wstring::npos;
+}
+
+}  // namespace
+
+bool IsWellFormed(const SwapJournal& journal) {
+    if ((journal.incomingFolder != L"new" && journal.incomingFolder != L"previous") ||
+        journal.entries.empty())
+        return false;
+    std::set<std::wstring> seen;
+    for (const JournalEntry& entry : journal.entries) {
+        // The journal names paths that are renamed with the installer's rights.
+        if (!IsStoredItemPath(entry.item) || !seen.insert(Lower(entry.item)).second) return false;
+    }
     return true;
 }
 
 bool WriteJournal(const std::wstring& path, const SwapJournal& journal) {
-    std::wostringstream text;
-    text << kJournalHeader << L"\r\nincoming " << journal.incomingFolder << L"\r\n";
+    std::wstring text = std::wstring(kJournalHeader) + L"\r\nincoming " + journal.incomingFolder + L"\r\n";
     for (const JournalEntry& entry : journal.entries) {
         if (entry.incoming) {
-            wchar_t crc[16];
-            std::swprintf(crc, 16, L"%08X", static_cast<unsigned>(entry.crc));
-            text << L"put " << entry.size << L" " << crc << L" " << entry.item << L"\r\n";
+            wchar_t head[48];
+            std::swprintf(head, 48, L"put %llu %08X ", static_cast<unsigned long long>(entry.size),
+                          static_cast<unsigned>(entry.crc));
+            text += head + entry.item + L"\r\n";
         } else {
-            text << L"remove " << entry.item << L"\r\n";
+            text += L"remove " + entry.item + L"\r\n";
         }
     }
-    return WriteTextWhole(path, text.str());
+    return WriteTextWhole(path, text);
 }
 
 bool ReadJournal(const std::wstring& path, SwapJournal& journal) {
-    std::wstring text;
-    if (!ReadText(path, text)) return false;
-    const std::vector<std::wstring> lines = Lines(text);
-    if (lines.size() < 2 || lines[0] != kJournalHeader) return false;
+    std::vector<std::wstring> lines;
+    if (!ReadRecordLines(path, false, lines) || lines.size() < 3 || lines[0] != kJournalHeader) return false;
     SwapJournal read;
     std::wstring rest;
-    if (!StartsWith(lines[1], L"incoming ", rest) || rest.empty()) return false;
+    if (!StartsWith(lines[1], L"incoming ", rest)) return false;
     read.incomingFolder = rest;
     for (size_t i = 2; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
         JournalEntry entry;
-        if (StartsWith(lines[i], L"put ", rest)) {
-            unsigned long long size = 0;
-            unsigned crc = 0;
-            int consumed = 0;
-            if (std::swscanf(rest.c_str(), L"%llu %8X %n", &size, &crc, &consumed) < 2 || consumed <= 0)
-                return false;
-            entry.size = size;
-            entry.crc = crc;
-            entry.item = rest.substr(static_cast<size_t>(consumed));
-        } else if (StartsWith(lines[i], L"remove ", rest)) {
-            entry.incoming = false;
-            entry.item = rest;
-        } else {
-            return false;
-        }
-        // The journal names paths that are renamed with the installer's rights.
-        if (!IsContainedItemPath(entry.item)) return false;
+        if (!ParseEntry(lines[i], entry)) return false;
         read.entries.push_back(entry);
     }
+    if (!IsWellFormed(read)) return false;
     journal = read;
     return true;
 }
 
-SwapProgress ReadProgress(const std::wstring& path, size_t entryCount) {
-    SwapProgress progress;
-    progress.swapped.assign(entryCount, false);
-    std::wstring text;
-    if (!ReadText(path, text)) return progress;
+bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const std::wstring& engineRoot,
+                  SwapProgress& progress) {
+    progress = SwapProgress();
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ::GetLastError() == ERROR_FILE_NOT_FOUND)
+        return true;
+    std::vector<std::wstring> lines;
+    if (!ReadRecordLines(path, true, lines)) return false;
     std::wstring rest;
-    for (const std::wstring& line : Lines(text)) {
-        wchar_t* end = nullptr;
-        if (StartsWith(line, L"swapped ", rest)) {
-            const unsigned long index = std::wcstoul(rest.c_str(), &end, 10);
-            if (index < entryCount) progress.swapped[index] = true;
+    for (const std::wstring& line : lines) {
+        size_t pos = 0;
+        uint64_t index = 0;
+        if (line == L"rollback") {
+            progress.rollingBack = true;
+        } else if (StartsWith(line, L"swapped ", rest)) {
+            if (!ParseDecimal(rest, pos, 9, index) || pos != rest.size() || index >= journal.entries.size())
+                return false;
         } else if (StartsWith(line, L"deferred ", rest)) {
-            const unsigned long index = std::wcstoul(rest.c_str(), &end, 10);
-            if (index < entryCount && end && *end == L' ') progress.deferred[index] = end + 1;
+            if (!ParseDecimal(rest, pos, 9, index) || index >= journal.entries.size() ||
+                !journal.entries[index].incoming)
+                return false;
+            const std::wstring staged = rest.substr(pos);
+            if (!IsBesideTarget(staged, engineRoot + L"\\" + journal.entries[index].item) ||
+                !progress.deferred.emplace(static_cast<size_t>(index), staged).second)
+                return false;
+        } else {
+            return false;
         }
     }
-    return progress;
+    return true;
 }
 
 bool CProgressWriter::Open(const std::wstring& path) {
-    Close();
     file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file_) return false;
     LARGE_INTEGER end = {};
-    ::SetFilePointerEx(file_.get(), end, &end, FILE_END);
-    if (end.QuadPart == 0) Append(L"\xFEFF", false);
-    return true;
-}
-
-void CProgressWriter::Append(const std::wstring& line, bool flush) {
-    if (!file_) return;
-    DWORD written = 0;
-    ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written,
-                nullptr);
-    if (flush) ::FlushFileBuffers(file_.get());
-}
-
-void CProgressWriter::Swapped(size_t index) { Append(L"swapped " + std::to_wstring(index) + L"\r\n", false); }
-
-void CProgressWriter::Deferred(size_t index, const std::wstring& stagedBeside) {
-    Append(L"deferred " + std::to_wstring(index) + L" " + stagedBeside + L"\r\n", true);
-}
-
-void CProgressWriter::Close() {
-    if (!file_) return;
-    ::FlushFileBuffers(file_.get());
-    file_.reset();
-}
-
-bool WriteManifest(const std::wstring& path, const SetManifest& manifest) {
-    std::wstring text = std::wstring(kManifestHeader) + L"\r\n";
-    for (const std::wstring& item : manifest.had) text += L"had " + item + L"\r\n";
-    for (const std::wstring& item : manifest.added) text += L"added " + item + L"\r\n";
-    return WriteTextWhole(path, text);
-}
-
-bool ReadManifest(const std::wstring& path, SetManifest& manifest) {
-    std::wstring text;
-    if (!ReadText(path, text)) return false;
-    const std::vector<std::wstring> lines = Lines(text);
-    if (lines.empty() || lines[0] != kManifestHeader) return false;
-    SetManifest read;
-    std::wstring rest;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        if (StartsWith(lines[i], L"had ", rest) && IsContainedItemPath(rest))
-            read.had.push_back(rest);
-        else if (StartsWith(lines[i], L"added ", rest) && IsContainedItemPath(rest))
-            read.added.push_back(rest);
-        else if (!lines[i].empty())
-            return false;
+    if (!file_ || !::SetFilePointerEx(file_.get(), end, &end, FILE_END)) {
+        file_.reset();
+        return false;
     }
-    manifest = read;
+    if (end.QuadPart == 0 && !Append(L"\xFEFF")) return false;
     return true;
 }
+
+bool CProgressWriter::Append(const std::wstring& line) {
+    if (!file_) return false;
+    const DWORD bytes = static_cast<DWORD>(line.size() * sizeof(wchar_t));
+    DWORD written = 0;
+    return ::WriteFile(file_.get(), line.data(), bytes, &written, nullptr) && written == bytes &&
+           ::FlushFileBuffers(file_.get());
+}
+
+bool CProgressWriter::Deferred(size_t index, const std::wstring& stagedBeside) {
+    return Append(L"deferred " + std::to_wstring(index) + L" " + stagedBeside + L"\r\n");
+}
+
+bool CProgressWriter::RollingBack() { return Append(L"rollback\r\n"); }
 
 }  // namespace install

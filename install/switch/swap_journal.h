@@ -1,9 +1,11 @@
 #pragma once
-// The journal of one switch of the engine set: written whole (under a temporary name, then
-// renamed) before the engine folder changes, so a crashed run leaves either no journal or a
-// complete one. Progress goes to a second file, appended as the switch goes; it is needed only
-// to know which entries were handed to the restart and which new targets had no old file.
-// Both are UTF-16 text, one record a line.
+// The journal of one switch of the engine set: written whole (under a temporary name, flushed,
+// then renamed) before the engine folder changes, so a crashed run leaves either no journal
+// or a complete one. Progress goes to a second file, appended as the switch goes; recovery
+// reads from it only what the files cannot tell: which entries were handed to the restart
+// (with the file staged beside the target) and whether the run had decided to roll back.
+// Each such record is flushed before the step it describes. Both files are read strictly:
+// anything off refuses the whole file.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,55 +18,49 @@ namespace install {
 struct JournalEntry {
     std::wstring item;     // relative to the engine root, for example bd\Plugins\emalware.000
     bool incoming = true;  // false: the target only leaves (a rollback to a set without it)
-    uint64_t size = 0;     // of the incoming file, from the archive
+    uint64_t size = 0;     // of the incoming file
     uint32_t crc = 0;
 };
 
 struct SwapJournal {
-    std::wstring incomingFolder;  // the staging subfolder that holds the incoming files ("new", "previous")
+    std::wstring incomingFolder;  // the staging subfolder that holds the incoming files: "new" or "previous"
     std::vector<JournalEntry> entries;
 };
 
+// Whether ReadJournal would accept the journal: a known incoming folder, at least one entry,
+// each item a stored item path (install/switch/staging_text.h), none twice (in any case).
+bool IsWellFormed(const SwapJournal& journal);
+
 bool WriteJournal(const std::wstring& path, const SwapJournal& journal);
+// False when the file is missing, unreadable, not well formed, or a size or CRC token is not
+// exactly that or a line is cut short.
 bool ReadJournal(const std::wstring& path, SwapJournal& journal);
 
-// What the progress file says: entries swapped, and entries deferred with the file staged
-// beside their target for the restart.
+// What the progress file says.
 struct SwapProgress {
-    std::vector<bool> swapped;
-    std::map<size_t, std::wstring> deferred;
+    std::map<size_t, std::wstring> deferred;  // entry -> its file staged beside the target
+    bool rollingBack = false;                 // the run decided to put the old set back
 };
-SwapProgress ReadProgress(const std::wstring& path, size_t entryCount);
 
-// Appends progress records (to what an earlier, crashed run wrote). Records reach the system's cache at once
-// (a killed process loses none) and the disk when the switch ends; a deferral, rare and not undone by
-// renames, is flushed at once.
+// An absent file is no progress (true). False when a record is off, including a deferred file
+// that is not a "Tar*.tmp" name in its target's own folder below engineRoot. Records of older
+// runs ("swapped N") are accepted; a last line cut short is dropped (its step was not taken).
+bool ReadProgress(const std::wstring& path, const SwapJournal& journal, const std::wstring& engineRoot,
+                  SwapProgress& progress);
+
+// Appends progress records (to what an earlier, crashed run wrote); each is flushed before
+// the call returns, so the step it announces may follow.
 class CProgressWriter {
 public:
     bool Open(const std::wstring& path);
-    void Swapped(size_t index);
-    void Deferred(size_t index, const std::wstring& stagedBeside);
-    // Flushes the records to the disk and closes the file.
-    void Close();
-    ~CProgressWriter() { Close(); }
+    bool Deferred(size_t index, const std::wstring& stagedBeside);
+    bool RollingBack();
+    void Close() { file_.reset(); }
+    bool IsOpen() const { return static_cast<bool>(file_); }
 
 private:
-    void Append(const std::wstring& line, bool flush);
+    bool Append(const std::wstring& line);
     fw::UniqueFile file_;
 };
-
-// The manifest of a kept set: for each item whether the set had it (its file is in the set's
-// folder) or the switch added it (a rollback removes it).
-struct SetManifest {
-    std::vector<std::wstring> had;
-    std::vector<std::wstring> added;
-};
-bool WriteManifest(const std::wstring& path, const SetManifest& manifest);
-bool ReadManifest(const std::wstring& path, SetManifest& manifest);
-
-// Writes text (UTF-16 with a byte-order mark) under path + ".tmp", flushes it and renames it
-// over path.
-bool WriteTextWhole(const std::wstring& path, const std::wstring& text);
-bool ReadText(const std::wstring& path, std::wstring& text);
 
 }  // namespace install

@@ -9,6 +9,8 @@
 #include "install/archive/crc32.h"
 #include "install/fault_points.h"
 #include "install/switch/folder_tree.h"
+#include "install/switch/set_manifest.h"
+#include "install/switch/staged_flush.h"
 
 namespace install {
 
@@ -20,8 +22,9 @@ bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>
         const std::wstring staged = area.Incoming() + L"\\" + item;
         if (!::PathFileExistsW(source.c_str())) continue;  // reported when the switch is planned
         CreateComplexDir(FolderOf(staged));
-        FW_RETURN_IF(FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE), false,
-                     L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
+        FW_RETURN_IF(FaultAt(L"disk-full") || !::CopyFileW(source.c_str(), staged.c_str(), FALSE) ||
+                         !FlushFileToDisk(staged),
+                     false, L"cannot stage %ls (error %lu)", item.c_str(), ::GetLastError());
     }
     return true;
 }
@@ -56,14 +59,28 @@ int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& 
 
 int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal) {
     SetManifest previous;
-    FW_RETURN_IF(area.Empty() || !ReadManifest(area.PreviousManifest(), previous),
+    FW_RETURN_IF(area.Empty() || !::PathFileExistsW(area.PreviousManifest().c_str()),
                  config::kResultNoPreviousSet, L"rollback: no previous set to return to");
+    if (!ReadManifest(area.PreviousManifest(), previous)) {
+        SetAsideStagingState(area, {L"previous", L"previous.txt"},
+                             L"rollback: the record of the previous set cannot be read");
+        return config::kResultNoPreviousSet;
+    }
     journal = SwapJournal();
     journal.incomingFolder = L"previous";
     for (const std::wstring& item : previous.had) {
         JournalEntry entry;
         entry.item = item;
-        if (!FileSizeAndCrc(area.Previous() + L"\\" + item, entry.size, entry.crc)) {
+        const std::wstring kept = area.Previous() + L"\\" + item;
+        if (!FileSizeAndCrc(kept, entry.size, entry.crc)) {
+            // A file another program holds is there all the same: the set is, only not now.
+            const DWORD error = ::GetLastError();
+            if (::PathFileExistsW(kept.c_str())) {
+                fw::LogStep(
+                    L"rollback: the previous set's %ls cannot be read now (error %lu): nothing placed",
+                    item.c_str(), error);
+                return config::kResultNotPlaced;
+            }
             fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
             return config::kResultNoPreviousSet;
         }

@@ -19,18 +19,20 @@ struct ItemChecksum {
 };
 
 // Copies the unpacked items from folder into the staging area's "new" folder (the run that
-// could not unpack there); false when one cannot be copied (the volume filled, for example).
+// could not unpack there), each flushed to the disk; false when one cannot be copied (the volume filled, for
+// example).
 bool CopyIntoStaging(const std::wstring& folder, const std::vector<std::wstring>& items,
                      const StagingArea& area);
 
 // One entry per item, staged in the area's "new" folder, with the archive's size and CRC (read
-// from the staged file when the archive kept none). 0, or the worker code that stops the
-// switch: 110 when an item is not staged, 124 when a staged file cannot be read.
+// from the staged file when the archive kept none); install/switch/switch_run.h runs it. 0, or the worker
+// code that stops the switch: 110 when an item is not staged, 124 when a staged file cannot be read.
 int PlanInstallSwitch(const StagingArea& area, const std::vector<std::wstring>& items,
                       const std::map<std::wstring, ItemChecksum>& checksums, SwapJournal& journal);
 
 // The way back to the previous set: its files in, the files the last switch added out. 0, or
-// 125 when there is no previous set or it lacks one of its files.
+// 125 when there is no previous set or it lacks one of its files; a record of it that cannot
+// be read is set aside. 124 when one of its files is there but cannot be read now (held).
 int PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal);
 
 }  // namespace install

@@ -12,6 +12,7 @@
 #include "install/lower_case.h"
 #include "install/suite_control/setup_marker.h"
 #include "install/switch/folder_tree.h"
+#include "install/switch/kept_set.h"
 #include "install/switch/restart_pending.h"
 #include "install/switch/set_switch.h"
 #include "install/switch/staging_area.h"
@@ -75,25 +76,35 @@ void RemoveStaleWorkFolders() {
     } while (::FindNextFileW(find.get(), &found));
 }
 
-// The staging area of a killed run: its journal decides between finishing and undoing.
+// The switch a killed run left: its journal decides between finishing and undoing. A journal
+// or progress that cannot be read is set aside; false when the switch is left for a later start.
+bool SettleJournal(const StagingArea& area) {
+    SwapJournal journal;
+    SwapProgress progress;
+    if (!ReadJournal(area.Journal(), journal) ||
+        !ReadProgress(area.Progress(), journal, area.engineRoot, progress)) {
+        SetAsideStagingState(area,
+                             {L"journal.txt", L"journal.progress", L"outgoing", L"outgoing.txt", L"new"},
+                             L"recovery: the journal of a killed run cannot be read or is refused");
+        return true;
+    }
+    fw::LogStep(L"recovery: a killed run left the switch of %u files",
+                static_cast<unsigned>(journal.entries.size()));
+    CSetSwitch pending(area, journal, progress);
+    if (!pending.WasRollingBack() && pending.IncomingWhole() && pending.Complete()) {
+        fw::LogStep(L"recovery: switch completed");
+        pending.Commit();
+        return true;
+    }
+    fw::LogStep(L"recovery: rolling the switch back");
+    return pending.RollBack();
+}
+
 void RecoverStagingArea(const StagingArea& area) {
     FW_RETURN_IF(IsHeldByAnotherRun(area.Lock()), ,
                  L"recovery: staging folder %ls is in use by a running installer", area.root.c_str());
     if (::PathFileExistsW(area.Journal().c_str())) {
-        SwapJournal journal;
-        FW_RETURN_IF(!ReadJournal(area.Journal(), journal), ,
-                     L"recovery: journal %ls cannot be read: left alone", area.Journal().c_str());
-        fw::LogStep(L"recovery: a killed run left the switch of %u files",
-                    static_cast<unsigned>(journal.entries.size()));
-        CSetSwitch pending(area, journal);
-        if (pending.IncomingWhole() && pending.Complete()) {
-            fw::LogStep(L"recovery: switch completed");
-            pending.Commit();
-        } else {
-            fw::LogStep(L"recovery: rolling the switch back");
-            pending.RollBack();
-        }
-        RemoveSetupMarker();
+        if (!SettleJournal(area)) return;  // the marker and the lock stay with the journal
     } else if (::PathFileExistsW(area.OutgoingManifest().c_str())) {
         fw::LogStep(L"recovery: the last switch was done; keeping its outgoing files");
         KeepOutgoingAsPrevious(area);
@@ -103,7 +114,14 @@ void RecoverStagingArea(const StagingArea& area) {
             fw::LogStep(L"recovery: removed the staged files of a killed run");
         }
         if (::PathIsDirectoryW(area.Outgoing().c_str())) DeleteFolderTree(area.Outgoing(), true);
+        ::DeleteFileW(area.Progress().c_str());
     }
+    // No journal (any more): nothing of a switch is under way in the engine folder.
+    if (IsSetupMarkerSet()) {
+        RemoveSetupMarker();
+        fw::LogStep(L"recovery: no switch under way: \"SetupKilled\" removed");
+    }
+    RemoveRetiredSet(area);
     for (const wchar_t* name : {L"journal.txt.tmp", L"outgoing.txt.tmp", L"previous.txt.tmp"})
         ::DeleteFileW(area.Folder(name).c_str());
     ::DeleteFileW(area.Lock().c_str());

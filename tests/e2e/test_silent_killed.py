@@ -13,6 +13,7 @@ from vdbsilent import STAGING, SilentTestCase, faults_variant, new_files, old_fi
 # staged files before that start (a staged file damaged: the switch cannot be completed).
 KILLS = [
     ("unpacked:2", "old", None),
+    ("marker-set", "old", None),
     ("journal-written", "new", None),
     ("swapped:1", "new", None),
     ("swapped:4", "new", None),

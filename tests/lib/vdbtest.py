@@ -135,11 +135,15 @@ class WineTestCase(unittest.TestCase):
                 raise AssertionError(f"box {window} is gone and no other shows {text!r}:\n{run.log()}")
             time.sleep(0.1)
 
-    @contextlib.contextmanager
     def hold_mutex(self, name):
         """Holds a named mutex from another process of the prefix's session."""
+        return self.hold("hold-mutex", name)
+
+    @contextlib.contextmanager
+    def hold(self, verb, target, ms=120000):
+        """Runs wintool VERB TARGET MS (hold-mutex, hold-file, hold-module) while the block runs."""
         vdbwine.start_server(self.prefix)
-        holder = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), "hold-mutex", name, "120000"],
+        holder = subprocess.Popen(["wine", str(BIN_DIR / "wintool.exe"), verb, str(target), str(ms)],
                                   env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
         try:
             self.assertEqual(holder.stdout.readline().strip(), "held")

@@ -4,11 +4,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "install/archive/crc32.h"
 #include "install/fault_points.h"
+#include "install/switch/folder_tree.h"
+#include "install/switch/kept_set.h"
+#include "install/switch/set_manifest.h"
 #include "install/switch/set_switch.h"
+#include "install/switch/switch_plans.h"
+#include "install/switch/switch_run.h"
 #include "install/switch/staging_area.h"
 #include "install/switch/swap_journal.h"
 #include "install_test_support.h"
@@ -43,6 +49,11 @@ protected:
         return journal;
     }
     std::wstring Target(const std::wstring& item) const { return area.engineRoot + L"\\" + item; }
+    install::SwapProgress Progress(const install::SwapJournal& journal) const {
+        install::SwapProgress progress;
+        EXPECT_TRUE(install::ReadProgress(area.Progress(), journal, area.engineRoot, progress));
+        return progress;
+    }
 
     TempFolder suite;
     install::StagingArea area;
@@ -80,6 +91,7 @@ TEST_F(SetSwitchTest, AFailureInTheMiddlePutsEveryOldFileBack) {
     install::CSetSwitch change(area, journal);
     EXPECT_FALSE(change.SwitchIn(nullptr));
     install::SetFaultHook(nullptr);
+    EXPECT_TRUE(change.RollBack());
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), "old bd\\a.dat");
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\b.dat")), "old bd\\b.dat");
     EXPECT_EQ(ReadFileBytes(Target(L"bd\\c.dat")), "old bd\\c.dat");
@@ -106,7 +118,7 @@ TEST_F(SetSwitchTest, AfterACrashTheSwitchIsCompletedOnlyWhenEveryIncomingFileIs
             ASSERT_TRUE(resumed.Complete());
             resumed.Commit();
         } else {
-            resumed.RollBack();
+            EXPECT_TRUE(resumed.RollBack());
         }
         const char* expected = damaged ? "old " : "new ";
         EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), std::string(expected) + "bd\\a.dat");
@@ -115,6 +127,137 @@ TEST_F(SetSwitchTest, AfterACrashTheSwitchIsCompletedOnlyWhenEveryIncomingFileIs
         EXPECT_FALSE(FileExists(area.Incoming()));
         EXPECT_EQ(FileExists(area.PreviousManifest()), !damaged) << "a completed switch keeps the old set";
     }
+}
+
+TEST_F(SetSwitchTest, ARollbackThatCannotPutAFileBackKeepsItsOldBytesForTheNextStart) {
+    const std::vector<std::wstring> items = {L"bd\\a.dat", L"bd\\b.dat", L"bd\\added.dat"};
+    const auto journal = Stage(items, {L"bd\\a.dat", L"bd\\b.dat"});
+    {
+        install::CSetSwitch change(area, journal);
+        ASSERT_TRUE(change.SwitchIn(nullptr));  // then the run is killed
+    }
+    // The placed a.dat is held without delete sharing while the next start rolls back.
+    HANDLE held = ::CreateFileW(Target(L"bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        install::CSetSwitch back(area, journal, Progress(journal));
+        EXPECT_FALSE(back.RollBack());
+    }
+    ::CloseHandle(held);
+    EXPECT_TRUE(FileExists(area.Journal()));
+    EXPECT_EQ(ReadFileBytes(area.Outgoing() + L"\\bd\\a.dat"), "old bd\\a.dat") << "its only copy stays";
+    EXPECT_EQ(ReadFileBytes(Target(L"bd\\b.dat")), "old bd\\b.dat");
+
+    // The start after that carries the rollback on, although every incoming file is whole.
+    install::CSetSwitch again(area, journal, Progress(journal));
+    EXPECT_TRUE(again.WasRollingBack());
+    EXPECT_TRUE(again.IncomingWhole());
+    EXPECT_TRUE(again.RollBack());
+    EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), "old bd\\a.dat");
+    EXPECT_EQ(ReadFileBytes(Target(L"bd\\b.dat")), "old bd\\b.dat");
+    EXPECT_FALSE(FileExists(Target(L"bd\\added.dat")));
+    EXPECT_FALSE(FileExists(area.Journal()));
+    EXPECT_FALSE(FileExists(area.Outgoing()));
+}
+
+TEST_F(SetSwitchTest, AFileHandedToTheRestartKeepsItsOldBytesInThePreviousSet) {
+    const std::vector<std::wstring> items = {L"bd\\held.dat", L"bd\\safemon.dll", L"bd\\free.dat"};
+    const auto journal = Stage(items, items);
+    // Held with read sharing only: it cannot be renamed, but it can be read.
+    HANDLE held = ::CreateFileW(Target(L"bd\\held.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    install::CSetSwitch change(area, journal);
+    ASSERT_TRUE(change.SwitchIn(nullptr));
+    ::CloseHandle(held);
+    EXPECT_EQ(change.RestartTargets(), (std::vector<std::wstring>{Target(L"bd\\held.dat"), Target(L"bd\\safemon.dll")}));
+    change.Commit();
+    install::SetManifest previous;
+    ASSERT_TRUE(install::ReadManifest(area.PreviousManifest(), previous));
+    std::sort(previous.had.begin(), previous.had.end());
+    EXPECT_EQ(previous.had, (std::vector<std::wstring>{L"bd\\free.dat", L"bd\\held.dat", L"bd\\safemon.dll"}));
+    for (const auto& item : items)
+        EXPECT_EQ(ReadFileBytes(area.Previous() + L"\\" + item), "old " + std::string(item.begin(), item.end()));
+    EXPECT_EQ(ReadFileBytes(Target(L"bd\\held.dat")), "old bd\\held.dat") << "until the restart";
+}
+
+// The last step, cut at each of its renames, or fed a damaged record: one set to return to.
+TEST_F(SetSwitchTest, ThePreviousSetIsReplacedOnlyOnceItsSuccessorIsRecorded) {
+    auto set = [](const std::wstring& folder, const std::wstring& manifest, const char* bytes) {
+        WriteFileBytes(folder + L"\\bd\\a.dat", bytes);
+        ASSERT_TRUE(install::WriteManifest(manifest, {{L"bd\\a.dat"}, {}}));
+    };
+    const struct {
+        const char* state;
+        const char* kept;  // what previous\ holds afterwards
+    } cases[] = {
+        {"before the first rename", "outgoing"},
+        {"previous retired, its record not yet", "outgoing"},
+        {"previous retired", "outgoing"},
+        {"outgoing renamed, its record not yet", "outgoing"},
+        {"garbage outgoing record", "previous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const std::string state = c.state;
+        set(area.Outgoing(), area.OutgoingManifest(), "outgoing");
+        set(area.Previous(), area.PreviousManifest(), "previous");
+        if (state != "before the first rename" && state != "garbage outgoing record") {
+            ASSERT_TRUE(::MoveFileW(area.Previous().c_str(), area.Retired().c_str()));
+        }
+        if (state == "previous retired" || state == "outgoing renamed, its record not yet") {
+            ASSERT_TRUE(::MoveFileW(area.PreviousManifest().c_str(), area.RetiredManifest().c_str()));
+        }
+        if (state == "outgoing renamed, its record not yet") {
+            ASSERT_TRUE(::MoveFileW(area.Outgoing().c_str(), area.Previous().c_str()));
+        }
+        if (state == "garbage outgoing record") WriteFileBytes(area.OutgoingManifest(), "garbage");
+
+        install::KeepOutgoingAsPrevious(area);
+        EXPECT_EQ(ReadFileBytes(area.Previous() + L"\\bd\\a.dat"), c.kept);
+        install::SetManifest manifest;
+        EXPECT_TRUE(install::ReadManifest(area.PreviousManifest(), manifest));
+        EXPECT_FALSE(FileExists(area.Retired()));
+        EXPECT_FALSE(FileExists(area.OutgoingManifest()));
+        install::DeleteFolderTree(area.root, false);
+    }
+}
+
+TEST_F(SetSwitchTest, ASetTheRecoveryCouldNotReadBackIsNeverSwitched) {
+    for (const auto& items : {std::vector<std::wstring>{L"bd\\a.dat", L"BD\\A.DAT"},
+                              std::vector<std::wstring>{L"bd\\a.dat", L"bd\\x/..\\..\\b.dat"}}) {
+        auto journal = Stage({L"bd\\a.dat"}, {L"bd\\a.dat"});
+        ::DeleteFileW(area.Journal().c_str());
+        journal.entries.push_back(journal.entries[0]);
+        journal.entries[1].item = items[1];
+        EXPECT_EQ(install::RunSetSwitch(area, journal, 1, nullptr), install::SwitchRunResult::kRolledBack);
+        EXPECT_EQ(ReadFileBytes(Target(L"bd\\a.dat")), "old bd\\a.dat");
+        EXPECT_FALSE(FileExists(area.Journal()));
+    }
+}
+
+TEST_F(SetSwitchTest, ASwitchThatOnlyAddsFilesIsKeptAsThePreviousSet) {
+    const auto journal = Stage({L"bd\\added.dat"}, {});
+    install::CSetSwitch change(area, journal);
+    ASSERT_TRUE(change.SwitchIn(nullptr));
+    change.Commit();
+    install::SetManifest previous;
+    ASSERT_TRUE(install::ReadManifest(area.PreviousManifest(), previous));
+    EXPECT_EQ(previous.added, std::vector<std::wstring>{L"bd\\added.dat"}) << "a rollback removes it again";
+}
+
+TEST_F(SetSwitchTest, ARollbackToASetWithAHeldFileIsRefusedForNowNotForGood) {
+    WriteFileBytes(area.Previous() + L"\\bd\\a.dat", "old bd\\a.dat");
+    ASSERT_TRUE(install::WriteManifest(area.PreviousManifest(), {{L"bd\\a.dat"}, {}}));
+    install::SwapJournal journal;
+    HANDLE held = ::CreateFileW((area.Previous() + L"\\bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 124);
+    ::CloseHandle(held);
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 0);
+    ::DeleteFileW((area.Previous() + L"\\bd\\a.dat").c_str());
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 125);
 }
 
 }  // namespace
