@@ -18,8 +18,6 @@ namespace install {
 namespace {
 
 constexpr DWORD kIoPiece = 4u << 20;
-// SHA-256 and the decoding take several times a full release's unpacking on one thread.
-constexpr unsigned kRebuildThreads = 4;
 
 fw::UniqueFile OpenForReading(const std::wstring& path) {
     return fw::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -217,11 +215,9 @@ int RebuildChangedFiles(const DeltaManifest& manifest, unsigned base, const Rebu
         for (const DeltaStep& step : file.steps) largest = std::max(largest, step.size);
         bytes.push_back(2 * largest);
     }
-    SYSTEM_INFO system = {};
-    ::GetSystemInfo(&system);
     std::vector<int> codes;
     const int code = RunRebuilds(
-        bytes, std::min<unsigned>(kRebuildThreads, system.dwNumberOfProcessors),
+        bytes, RebuildThreads(),
         [&](size_t i) { return CFileRebuild(*changed[i], folders).Run(base, manifest); }, codes);
     if (code != 0) return code;
     for (const DeltaFile* file : changed) rebuilt.push_back({file->path, file->size, file->crc});

@@ -73,6 +73,14 @@ private:
 
 }  // namespace
 
+unsigned RebuildThreads() {
+    SYSTEM_INFO system = {};
+    ::GetSystemInfo(&system);
+    return system.dwNumberOfProcessors < 1
+               ? 1
+               : (system.dwNumberOfProcessors > 8 ? 8 : system.dwNumberOfProcessors);
+}
+
 int RunRebuilds(const std::vector<uint64_t>& bytes, unsigned threads, const std::function<int(size_t)>& work,
                 std::vector<int>& codes) {
     CRebuildRun run(bytes, work, codes);

@@ -13,6 +13,9 @@ namespace install {
 // The bytes files in flight may hold together.
 constexpr uint64_t kRebuildMemoryBudget = 160ull << 20;
 
+// The threads for reading, hashing and rebuilding files: one per processor, at most eight.
+unsigned RebuildThreads();
+
 // Calls work(i) for every i below bytes.size() on up to threads threads (at least one: the
 // calling thread works too), each while bytes[i] is reserved from the budget. work returns 0
 // or a code; after the first code other than 0 no further work starts. Returns the code of the
