@@ -90,7 +90,8 @@ void SetInteractiveCaptions() {
     skin::SetMessageBoxCaptions(captions);
 }
 
-int RunInteractiveBranch(int showCommand) {
+// outcome gets the result for the record: what the window ended with (the exit code stays 0).
+int RunInteractiveBranch(int showCommand, int& outcome) {
     fw::GdiplusScope gdiplus;
     Config().showSuite = true;
     SetupSkinFontsForLanguage();
@@ -102,7 +103,7 @@ int RunInteractiveBranch(int showCommand) {
             fw::LogStep(L"installation worker cannot be created: exit %d", config::kResultNoWorker);
             ::ExitProcess(config::kResultNoWorker);
         }
-        result = windows::RunMainWindow(showCommand);
+        result = windows::RunMainWindow(showCommand, &outcome);
     } else {
         fw::LogStep(L"interactive: suite not installed, offering its web page");
         int answer = skin::ShowSkinMessageBox(nullptr, GetInt(L"poplogo"),
@@ -145,14 +146,15 @@ bool IsRestartPending() {
     return !pending.empty();
 }
 
-// The end of a run that got past its guards: the restart code if asked for, the record.
-int FinishRun(int result, const AdminSwitches& admin) {
+// The end of a run that got past its guards: the restart code if asked for, the record (of
+// recorded when that differs from the exit code, as an interactive run's outcome does).
+int FinishRun(int result, const AdminSwitches& admin, int recorded = config::kResultOk) {
     const bool restartPending = IsRestartPending();
     if (restartPending && admin.rebootCode && result == config::kResultOk) {
         fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
         result = config::kResultRestartRequired;
     }
-    WriteResultRecord(CollectResultRecord(result, restartPending));
+    WriteResultRecord(CollectResultRecord(recorded != config::kResultOk ? recorded : result, restartPending));
     return result;
 }
 
@@ -248,10 +250,11 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
 
     std::wstring rollbackValue;
     const bool rollback = switches.Lookup(L"rollback", rollbackValue);
+    int outcome = config::kResultOk;
     int result = admin.verify ? RunVerifyBranch(silent)
                  : rollback   ? RunRollbackBranch()
                  : silent     ? RunSilentBranch(ownGuard)
-                              : RunInteractiveBranch(showCommand);
+                              : RunInteractiveBranch(showCommand, outcome);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();
@@ -260,7 +263,7 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();
-    if (!admin.verify) result = FinishRun(result, admin);  // a check leaves no record
+    if (!admin.verify) result = FinishRun(result, admin, outcome);  // a check leaves no record
     fw::LogStep(L"exit %d", result);
     return result;
 }

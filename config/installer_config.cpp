@@ -72,14 +72,13 @@ CInstallerConfig& Config() {
 std::wstring GetString(const std::wstring& key) {
     const IniSection& strings = Config().strings;
     auto it = strings.find(key);
-    return it == strings.end() ? std::wstring() : it->second;
+    if (it != strings.end() && !it->second.empty()) return it->second;
+    // A text a translation lacks is said in English rather than left blank.
+    return Config().texts.GetValue(kFallbackLanguage, key, L"");
 }
 
 int GetInt(const std::wstring& key) { return ParseLeadingInt(GetString(key)); }
 
-std::wstring GetStringOrEnglish(const std::wstring& key) {
-    std::wstring text = GetString(key);
-    return text.empty() ? Config().texts.GetValue(L"en", key, L"") : text;
-}
+std::wstring GetStringOrEnglish(const std::wstring& key) { return GetString(key); }
 
 }  // namespace config

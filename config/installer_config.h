@@ -48,10 +48,14 @@ public:
 // The one configuration object of the process.
 CInstallerConfig& Config();
 
-// Texts and numbers of the active language; absent keys give "" and 0.
+// The language every text falls back to.
+constexpr wchar_t kFallbackLanguage[] = L"en";
+
+// Texts and numbers of the active language; a key that language lacks or leaves empty gives
+// the English text of the same key, and a key English lacks too gives "" and 0.
 std::wstring GetString(const std::wstring& key);
 int GetInt(const std::wstring& key);
-// The active language's text, or the English one where that language has none yet.
+// The same as GetString (every lookup falls back to English), kept for its callers.
 std::wstring GetStringOrEnglish(const std::wstring& key);
 
 }  // namespace config

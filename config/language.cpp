@@ -68,7 +68,7 @@ std::wstring FallbackLanguage(LANGID uiLanguage) {
     const unsigned sub = uiLanguage >> 10;
     switch (primary) {
         case 0x04:
-            return sub == 2 ? L"en" : L"zh-TW";
+            return sub == 2 ? L"zh-CN" : L"zh-TW";
         case 0x0A:
             return L"es";
         case 0x19:
@@ -78,6 +78,8 @@ std::wstring FallbackLanguage(LANGID uiLanguage) {
             return L"ru";
         case 0x1F:
             return L"tr";
+        case 0x16:
+            return L"pt";
         default:
             return L"en";
     }

@@ -67,34 +67,6 @@ std::wstring Trim(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
-bool IsFile(const std::wstring& path) {
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::wstring Combine(const std::wstring& folder, const wchar_t* more) {
-    wchar_t joined[MAX_PATH] = {};
-    if (folder.empty() || !::PathCombineW(joined, folder.c_str(), more)) return {};
-    return joined;
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    ::PathRemoveFileSpecW(path);
-    return path;
-}
-
-std::wstring FindSuiteConfigIni() {
-    std::wstring program = ProgramFolder();
-    for (std::wstring candidate : {Combine(config::SuiteInfo().suiteFolder, L"config.ini"),
-                                   Combine(program, L"config.ini"), Combine(program, L"..\\config.ini")}) {
-        if (!candidate.empty() && IsFile(candidate)) return candidate;
-    }
-    return {};
-}
-
 }  // namespace
 
 PromptLanguage ChoosePromptLanguage(const std::wstring& suiteLanguage) {
@@ -122,14 +94,6 @@ const PromptTexts& TextsFor(PromptLanguage language) {
             break;
     }
     return kEnglish;
-}
-
-std::wstring ReadPromptLanguageSetting() {
-    std::wstring ini = FindSuiteConfigIni();
-    if (ini.empty()) return L"en";
-    wchar_t language[128] = {};
-    ::GetPrivateProfileStringW(L"UI", L"language", L"", language, 128, ini.c_str());
-    return Trim(language);
 }
 
 std::wstring BuildDamagedFilesReportUrl(const std::wstring& base, const std::wstring& file,

@@ -26,10 +26,6 @@ struct PromptTexts {
 };
 const PromptTexts& TextsFor(PromptLanguage language);
 
-// "language" of section "UI" of the suite's config.ini: in the suite folder, else next to this
-// program, else one folder above it; "en" when there is no such file.
-std::wstring ReadPromptLanguageSetting();
-
 // The "nosign.htm" report on the report server at base for the refused file; empty when the
 // path names no file.
 std::wstring BuildDamagedFilesReportUrl(const std::wstring& base, const std::wstring& file, bool answeredYes);

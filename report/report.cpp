@@ -19,7 +19,8 @@ bool AskToReinstall(const std::wstring& file) {
         fw::LogStep(L"damaged-files prompt for %ls: silent run, taken as No", file.c_str());
         return false;
     }
-    const PromptTexts& texts = TextsFor(ChoosePromptLanguage(ReadPromptLanguageSetting()));
+    // The language of every other window of the run.
+    const PromptTexts& texts = TextsFor(ChoosePromptLanguage(config::Config().activeLanguage));
     std::wstring message = texts.text + file;
     int answer = ::MessageBoxW(::GetActiveWindow(), message.c_str(), texts.caption, MB_ICONERROR | MB_YESNO);
     if (answer == 0) answer = ::MessageBoxW(nullptr, message.c_str(), texts.caption, MB_ICONERROR | MB_YESNO);

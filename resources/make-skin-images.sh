@@ -6,8 +6,9 @@
 #
 # Sizes and frame counts are what the drawing code expects (resources/skin_image_ids.h).
 # Strips hold their frames side by side: normal, hover, pressed, disabled. The look is flat
-# and light: white and pale grey surfaces, the suite's blue (#00A0E9, written 0xE9A000 as a
-# COLORREF in the code) for accents, grey #707070 for secondary text.
+# and light: white and pale grey surfaces, the suite's blue for accents (#0071BC, dark enough
+# for white text on it and for blue text on white at 4.5 : 1; the code writes its caption blue
+# #006AB3 as the COLORREF 0xB36A00), grey #707070 for secondary text.
 set -euo pipefail
 
 out=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
@@ -15,9 +16,9 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-BLUE='#00A0E9'
-BLUE_LIGHT='#33B6F0'
-BLUE_DARK='#0088CC'
+BLUE='#0071BC'
+BLUE_LIGHT='#0579C2'
+BLUE_DARK='#005C99'
 GREY='#707070'
 BORDER='#C9D2D9'
 DISABLED='#E4E8EB'
@@ -37,10 +38,10 @@ frames() {  # frames OUT.png FRAME-FILES... : joins frames left to right
 
 # --- backgrounds -----------------------------------------------------------------------------
 
-# 10022, 5 x 378: a blue head (rows 0-289, where the banner and the white version lines sit)
-# over a pale foot (the Install button and progress area). Horizontally uniform: the image is
-# stretched from column 4 and has no right column.
-png skin_dialog_background.png -size 5x290 gradient:'#14ABEE-#0A90DA' \
+# 10022, 5 x 378: a blue head (rows 0-289, where the banner and the white version lines sit,
+# dark enough for white text at 4.5 : 1) over a pale foot (the Install button and progress
+# area). Horizontally uniform: the image is stretched from column 4 and has no right column.
+png skin_dialog_background.png -size 5x290 gradient:'#0B78BE-#0067AA' \
     \( -size 5x1 xc:'#D5DEE5' \) \( -size 5x87 xc:'#F6F8FA' \) -append
 
 # 10023, 5 x 98: the options panel, white with a pale top band and a hairline under it.
@@ -59,15 +60,16 @@ png skin_shadow.png -size 210x143 xc:none -fill 'rgba(0,0,0,0.32)' -draw 'roundr
 
 # --- buttons -----------------------------------------------------------------------------------
 
-# A rounded button face: button W H FILL STROKE OUT
+# A rounded button face: button W H FILL STROKE OUT. The edge lies on the outer pixels, whole
+# (not smeared over two), so it keeps its contrast.
 button() {
     convert -size "$1x$2" xc:none -fill "$3" -stroke "$4" -strokewidth 1 \
-        -draw "roundrectangle 0.5,0.5 $(($1 - 1)).5,$(($2 - 1)).5 4,4" "PNG32:$5"
+        -draw "roundrectangle 0,0 $(($1 - 1)),$(($2 - 1)) 4,4" "PNG32:$5"
 }
 
 # 10016, 180 x 30 (4 x 45 x 30, three-part 5/40): the message-box push button, white with a
-# blue hairline; the caption is drawn in blue by the code.
-button 45 30 white '#7FCBF0' "$tmp/push0.png"
+# blue edge (3 : 1 on white); the caption is drawn in blue by the code.
+button 45 30 white '#2E86C1' "$tmp/push0.png"
 button 45 30 '#EAF6FD' "$BLUE" "$tmp/push1.png"
 button 45 30 '#D2ECFA' "$BLUE_DARK" "$tmp/push2.png"
 button 45 30 '#F3F5F6' "$BORDER" "$tmp/push3.png"
@@ -158,6 +160,15 @@ png skin_globe.png -size 18x18 xc:none -fill none -stroke "$GREY" -strokewidth 1
 png skin_information.png -size 50x50 xc:none -fill "$BLUE" -draw 'circle 25,25 25,2' \
     -fill white -draw 'circle 25,14 25,10.5' -draw 'roundrectangle 21.5,20 28.5,39 2,2'
 
+# 10028, 50 x 50: the error mark, a red disc with a white cross.
+png skin_error.png -size 50x50 xc:none -fill '#C62828' -draw 'circle 25,25 25,2' \
+    -stroke white -strokewidth 6 -draw 'line 16,16 34,34' -draw 'line 34,16 16,34'
+
+# 10029, 50 x 50: the warning mark, an amber triangle with a dark "!".
+png skin_warning.png -size 50x50 xc:none -fill '#F2A900' \
+    -draw 'polygon 25,3 48,45 2,45' -fill '#202020' -draw 'roundrectangle 22,16 28,33 2,2' \
+    -draw 'circle 25,39 25,36'
+
 # A shield with a database drum on it: shield SIZE-W SIZE-H OUT (drawn for 234 x 146).
 shield() {
     convert -size 234x146 xc:none \
@@ -204,8 +215,9 @@ icon() {  # icon FILL OUT.ico
     done
     convert "$tmp/icon16.png" "$tmp/icon32.png" "$tmp/icon48.png" -strip "$out/$2"
 }
-icon "$BLUE" app.ico
-icon "$BLUE" tray_a.ico
+# The lighter blue the program first had: an icon carries no text to read on it.
+icon '#00A0E9' app.ico
+icon '#00A0E9' tray_a.ico
 icon '#9AA6AF' tray_b.ico
 
 echo "skin images written to $out"

@@ -6,6 +6,8 @@
 #define IDB_SKIN_MESSAGE_BOX_BACKGROUND 10015  // 100 x 50, nine-part
 #define IDB_SKIN_PUSH_BUTTON 10016         // 180 x 30, 4 frames, three-part
 #define IDB_SKIN_INFORMATION 10018         // 50 x 50
+#define IDB_SKIN_ERROR 10028               // 50 x 50
+#define IDB_SKIN_WARNING 10029             // 50 x 50
 #define IDB_SKIN_CLOSE_BUTTON 10019        // 88 x 22, 4 frames
 #define IDB_SKIN_GLOBE 10020               // 18 x 18
 #define IDB_SKIN_PICTURE 10021             // 234 x 146

@@ -14,6 +14,7 @@ Misbehaviours (standins.ini in the suite folder, read by the stand-ins when they
   hang-installer       "DiDaviruRoruvor.exe /install" takes 20 s
   stuck-stop-pending   KvService answers a stop with SERVICE_STOP_PENDING for ever
   sptool-fail          the self-protection tool ("safemon\\SpTool.exe /unprotect") reports failure
+  sptool-slow          the self-protection tool takes 4 s
 """
 import configparser
 import subprocess
@@ -29,6 +30,7 @@ MISBEHAVIOURS = {
     "hang-installer": ("activedefense", "hang_install"),
     "stuck-stop-pending": ("kvservice", "stuck_stop"),
     "sptool-fail": ("sptool", "fail"),
+    "sptool-slow": ("sptool", "slow"),
 }
 SERVICES_KEY = "System\\CurrentControlSet\\Services\\"
 # Started by run(), in this order; each is a component and its program.

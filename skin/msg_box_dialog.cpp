@@ -38,6 +38,20 @@ constexpr ButtonSlot kButtonsByType[7][3] = {
     {{true, IDCANCEL, IDCANCEL}, {true, IDTRYAGAIN, IDRETRY}, {true, IDCONTINUE, IDCONTINUE}},
 };
 
+// The mark beside the text, as the type's icon flag asks: an error, a warning (MB_ICONWARNING
+// and MB_ICONQUESTION, which ask the user to weigh something) or information.
+CSomBitmap* IconForType(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONERROR:
+            return &Skin().errorIcon;
+        case MB_ICONWARNING:
+        case MB_ICONQUESTION:
+            return &Skin().warningIcon;
+        default:
+            return &Skin().informationIcon;
+    }
+}
+
 const ButtonSlot* ButtonsForType(UINT type) {
     const UINT index = type & 0xF;
     return kButtonsByType[index < 7 ? index : 0];
@@ -81,7 +95,7 @@ CMsgBoxDialog::CMsgBoxDialog(int logoImageId, const std::wstring& text, UINT typ
       logo_(std::make_unique<CSomBitmap>(logoImageId ? static_cast<uint32_t>(logoImageId)
                                                      : IDB_POPUP_LOGO_PLAIN)),
       buttonBackground_(&Skin().pushButton),
-      icon_(&Skin().informationIcon),
+      icon_(IconForType(type)),
       caption_(caption),
       text_(text) {
     for (const std::wstring& piece : SplitMessageLines(text)) {
@@ -110,6 +124,8 @@ LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
         line->Create(this, SomWndArgs().AutoSized());
     }
     CreateButtons();
+    // The default button has the focus and shows it: the box is answered by keyboard too.
+    SetMarkedFocus(ButtonWithId(DefaultButtonId()));
     initialised_ = true;
     SizeToText();
     if (!caption_.empty()) ::SetWindowTextW(Handle(), caption_.c_str());
@@ -117,7 +133,10 @@ LRESULT CMsgBoxDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     fw::CenterWindow(Handle());
     fw::LogStep(L"message box 0x%08lX: %ls",
                 static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(Handle())), text_.c_str());
-    return 0;  // no focus: the box has no child windows to give it to
+    // The box has no child windows: it takes the keyboard itself (0 keeps the system from
+    // choosing a control).
+    ::SetFocus(Handle());
+    return 0;
 }
 
 void CMsgBoxDialog::CreateButtons() {
@@ -179,9 +198,17 @@ LRESULT CMsgBoxDialog::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool& handl
     // The dialog manager turns Enter into IDOK and Esc into IDCANCEL with no sender: they
     // stand for the default and the cancel button of this box's type.
     if (lParam == 0 && (id == IDOK || id == IDCANCEL)) {
-        id = id == IDOK ? DefaultButtonId() : CancelButtonId();
+        const auto* focused = static_cast<const CSomWnd*>(FocusWnd());
+        if (id == IDOK)
+            id = focused && focused->CanFocus() ? static_cast<WORD>(focused->Id()) : DefaultButtonId();
+        else
+            id = CancelButtonId();
         fw::LogStep(L"message box: key for button %u", id);
-        if (id == 0) return 0;
+        if (id == 0) {
+            // Esc on a box with neither Cancel nor a single button closes it as WM_CLOSE does.
+            if (LOWORD(wParam) == IDCANCEL) EndDialog(defaultResult_);
+            return 0;
+        }
     }
     if (EndsTheBox(id)) EndDialog(id);
     return 0;  // other commands are swallowed
@@ -222,8 +249,16 @@ LRESULT CMsgBoxDialog::OnClose(UINT, WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CMsgBoxDialog::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
+    accessible_.Disconnect();
     lines_.clear();
     return 0;
+}
+
+CSomButton4* CMsgBoxDialog::ButtonWithId(WORD id) {
+    const ButtonSlot* slots = ButtonsForType(type_);
+    for (int i = 0; i < 3; ++i)
+        if (slots[i].visible && slots[i].id == id) return &buttons_[i];
+    return nullptr;
 }
 
 LRESULT CMsgBoxDialog::OnLButtonDown(UINT, WPARAM, LPARAM, bool&) {

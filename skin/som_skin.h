@@ -52,7 +52,9 @@ public:
     CSomBitmap9Part dialogBackground{IDB_SKIN_DIALOG_BACKGROUND, 4, 5, 290, 378 - 18};
     CSomBitmap9Part optionsBackground{IDB_SKIN_OPTIONS_BACKGROUND, 2, 4, 30, 60};
     CSomBitmap9Part mainBackground{IDB_SKIN_DIALOG_BACKGROUND, 4, 5, 300, 350};
-    CSomBitmap9Part messageBoxBackground{IDB_SKIN_MESSAGE_BOX_BACKGROUND, 25, 75, 38, 42};
+    // The stretched middle rows start two rows below the head band: scaled to 144 or 192 DPI,
+    // the band's edge blends into the rows next to it, which must not be stretched down the body.
+    CSomBitmap9Part messageBoxBackground{IDB_SKIN_MESSAGE_BOX_BACKGROUND, 25, 75, 40, 44};
     CSomBitmap9Part shadow{IDB_SKIN_SHADOW, 30, 180, 30, 113};
     CSomBitmap checkBoxStrip{IDB_SKIN_CHECK_BOX, 12};
     CSomBitmapHorizen3Part largeButton{IDB_SKIN_LARGE_BUTTON, 20, 186, 4};
@@ -64,6 +66,8 @@ public:
     CSomBitmapHorizen3Part pushButton{IDB_SKIN_PUSH_BUTTON, 5, 40, 4};
     CSomBitmap globeGlyph{IDB_SKIN_GLOBE};
     CSomBitmap informationIcon{IDB_SKIN_INFORMATION};
+    CSomBitmap errorIcon{IDB_SKIN_ERROR};
+    CSomBitmap warningIcon{IDB_SKIN_WARNING};
     CSomBitmap picture{IDB_SKIN_PICTURE};
 
 private:

@@ -67,6 +67,11 @@ public:
     // Tab, Shift+Tab, Enter and Space on their way to the host window; true when one was used.
     // Hosts call it from their message filter, before the dialog-message processing.
     bool TranslateKeyboard(const MSG& msg);
+    // What Tab (forward) and Shift+Tab do: the focus to the next control that can take it,
+    // with its mark shown.
+    void StepFocus(bool forward);
+    // Focuses control with its mark shown at once, as a box's default button starts.
+    void SetMarkedFocus(CSomWnd* control);
 
 protected:
     // draw false paints only the background; exclude removes the control from dc's clipping.

@@ -34,20 +34,29 @@ void CSomWndManager::MoveFocus(bool forward) {
     }
 }
 
+void CSomWndManager::StepFocus(bool forward) {
+    CSomWnd* before = focus_;
+    const bool wasShown = focusMarkShown_;
+    focusMarkShown_ = true;
+    MoveFocus(forward);
+    // With one control to stop on, the focus stays but its mark appears.
+    if (focus_ == before && focus_ && !wasShown) InvalidateWnd(focus_, nullptr, false, 0);
+}
+
+void CSomWndManager::SetMarkedFocus(CSomWnd* control) {
+    focusMarkShown_ = true;
+    SetFocusWnd(control);
+    if (control) InvalidateWnd(control, nullptr, false, 0);
+}
+
 bool CSomWndManager::TranslateKeyboard(const MSG& msg) {
     if (!host_ || msg.hwnd != host_) return false;
     // A used key down is not translated, so no character message follows it.
     if (msg.message != WM_KEYDOWN) return false;
     switch (msg.wParam) {
-        case VK_TAB: {
-            CSomWnd* before = focus_;
-            const bool wasShown = focusMarkShown_;
-            focusMarkShown_ = true;
-            MoveFocus(::GetKeyState(VK_SHIFT) >= 0);
-            // With one control to stop on, the focus stays but its mark appears.
-            if (focus_ == before && focus_ && !wasShown) InvalidateWnd(focus_, nullptr, false, 0);
+        case VK_TAB:
+            StepFocus(::GetKeyState(VK_SHIFT) >= 0);
             return true;
-        }
         case VK_RETURN:
         case VK_SPACE:
             if (focus_ && focus_->CanFocus()) focus_->OnKeyPress();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/suite_library.h"
+#include "framework/pumping_wait.h"
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
@@ -73,7 +74,8 @@ bool LaunchAndWait(const std::wstring& program, const std::wstring& parameters, 
     fw::UniqueHandleNull process(info.hProcess);
     DWORD code = STILL_ACTIVE;
     if (process) {
-        if (::WaitForSingleObject(process.get(), kLaunchAndWaitLimitMs) == WAIT_OBJECT_0)
+        // The caller's windows keep answering while the program runs.
+        if (fw::WaitPumpingMessages(process.get(), kLaunchAndWaitLimitMs) == fw::PumpedWait::kSignalled)
             ::GetExitCodeProcess(process.get(), &code);
         else
             fw::LogStep(L"launch and wait %ls: still running after %lu ms", quoted.c_str(),

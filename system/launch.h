@@ -31,8 +31,9 @@ BOOL CreateLaunch(const wchar_t* applicationName, wchar_t* commandLine,
                   PROCESS_INFORMATION* processInfo);
 
 // Starts an existing program (path under 260 characters) with parameters and waits for it,
-// at most kLaunchAndWaitLimitMs; exitCode is STILL_ACTIVE when it did not end in time. True
-// when it was started.
+// at most kLaunchAndWaitLimitMs, dispatching the calling thread's messages meanwhile (its
+// windows keep answering; a WM_QUIT ends the wait early); exitCode is STILL_ACTIVE when it did
+// not end in time. True when it was started.
 bool LaunchAndWait(const std::wstring& program, const std::wstring& parameters, DWORD* exitCode = nullptr);
 
 // Opens a web address in the user's browser, at medium integrity from Vista on, so that the

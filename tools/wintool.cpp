@@ -17,11 +17,15 @@
 //   wintool show HWND                   show a window without activating it; exit 1 when HWND
 //                                       is no window
 //   wintool responds HWND MS            exit 0 when HWND's thread answers a message within MS ms
+//   wintool keeps-responding HWND MS LIMIT  for MS ms (or until HWND goes), ask HWND's thread
+//                                       every 50 ms for an answer within LIMIT ms: prints
+//                                       "late at TIME took MS" for each late answer, then
+//                                       "asked N slowest S late L"; exit 0 when none was late
 //   wintool accessible HWND             through the accessibility API: the client object of HWND
 //                                       and each child's id, role, state, screen place, name
 //                                       and value
 //   wintool events HWND MS              the focus, value and name events of HWND's client
-//                                       children for MS ms: "event 0xE CHILD"
+//                                       children and its alerts for MS ms: "event 0xE CHILD"
 //
 // TEXT matches any part of the dialog's caption or of a child control's text.
 //
@@ -197,7 +201,9 @@ int PrintEvents(HWND window, DWORD ms) {
     GetWindowThreadProcessId(window, &process);
     HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
                                          process, 0, WINEVENT_OUTOFCONTEXT);
-    if (!hook) return 1;
+    HWINEVENTHOOK alerts = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnWinEvent, process, 0,
+                                           WINEVENT_OUTOFCONTEXT);
+    if (!hook || !alerts) return 1;
     std::printf("listening\n");
     std::fflush(stdout);
     const DWORD end = GetTickCount() + ms;
@@ -206,8 +212,35 @@ int PrintEvents(HWND window, DWORD ms) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
+    UnhookWinEvent(alerts);
     UnhookWinEvent(hook);
     return 0;
+}
+
+int KeepsResponding(HWND window, DWORD ms, DWORD limitMs) {
+    unsigned asked = 0, late = 0;
+    DWORD slowest = 0;
+    const DWORD end = GetTickCount() + ms;
+    while (static_cast<int>(end - GetTickCount()) > 0 && IsWindow(window)) {
+        const DWORD start = GetTickCount();
+        DWORD_PTR answer = 0;
+        // No SMTO_ABORTIFHUNG: a thread that is slow to answer is what is measured.
+        const bool answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &answer) != 0;
+        const DWORD took = GetTickCount() - start;
+        if (!IsWindow(window)) break;
+        ++asked;
+        if (took > slowest) slowest = took;
+        if (!answered || took > limitMs) {
+            ++late;
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            std::printf("late at %02u:%02u:%02u.%03u took %lu\n", now.wHour, now.wMinute, now.wSecond,
+                        now.wMilliseconds, static_cast<unsigned long>(took));
+        }
+        Sleep(50);
+    }
+    std::printf("asked %u slowest %lu late %u\n", asked, static_cast<unsigned long>(slowest), late);
+    return late == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -322,10 +355,13 @@ int wmain(int argc, wchar_t** argv) {
         DWORD_PTR answer = 0;
         return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, _wtoi(argv[3]), &answer) ? 0 : 1;
     }
+    if (verb == L"keeps-responding" && argc == 5)
+        return KeepsResponding(reinterpret_cast<HWND>(ParseNumber(argv[2])), _wtoi(argv[3]), _wtoi(argv[4]));
     std::fprintf(stderr,
                  "usage: wintool dialogs | wait-dialog TEXT MS | press TEXT ID | hold-mutex NAME MS"
                  " | start-service NAME [ARG...] | run-limited MS EXE [ARG...] | hold-file PATH MS"
                  " | hold-module PATH MS | windows CLASS | post HWND MSG WPARAM LPARAM | show HWND"
-                 " | foreground | responds HWND MS | accessible HWND | events HWND MS\n");
+                 " | foreground | responds HWND MS | keeps-responding HWND MS LIMIT | accessible HWND"
+                 " | events HWND MS\n");
     return 2;
 }

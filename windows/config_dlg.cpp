@@ -3,6 +3,7 @@
 #include "config/installer_config.h"
 #include "framework/app_module.h"
 #include "framework/run_log.h"
+#include "skin/dpi_scale.h"
 #include "skin/message_box.h"
 #include "skin/som_skin.h"
 #include "skin/tool_tip_host.h"
@@ -30,7 +31,8 @@ HWND CConfigDlg::Create(HWND owner) {
     owner_ = owner;
     // A popup made without a size would be 0 x 0: nothing drawn, and the owner's shadow
     // around both windows would end in the middle of the owner.
-    RECT rect = {0, 0, kOptionsWidth, kOptionsHeight};
+    // Sizes are at 96 DPI, drawn at the screen's scale like the window it lies under.
+    RECT rect = {0, 0, skin::Scale(kOptionsWidth), skin::Scale(kOptionsHeight)};
     return fw::CWindowImpl::Create(owner, &rect, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                    WS_EX_TOOLWINDOW);
 }
@@ -41,9 +43,10 @@ LRESULT CConfigDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     targetFolder_ = config::Config().suiteFolder;
     pathButton_.SetBackground(&skin::Skin().pathField);
     pathButton_.SetCaptionColor(kPathColor);
+    using skin::Scale;
     pathButton_.Create(this, skin::SomWndArgs()
-                                 .At(kPathMargin, (kOptionsHeight - kPathHeight) / 2)
-                                 .Sized(kOptionsWidth - 2 * kPathMargin, kPathHeight));
+                                 .At(Scale(kPathMargin), (Scale(kOptionsHeight) - Scale(kPathHeight)) / 2)
+                                 .Sized(Scale(kOptionsWidth - 2 * kPathMargin), Scale(kPathHeight)));
     pathButton_.SetCaption(targetFolder_);
 
     // The tool rectangle is taken now, so the button is registered where it stays.
@@ -100,8 +103,22 @@ LRESULT CConfigDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     if (toolTip_ && ::IsWindow(toolTip_)) ::DestroyWindow(toolTip_);
     toolTip_ = nullptr;
     SetToolTipWindow(nullptr, nullptr);
+    accessible_.Disconnect();
     handled = false;
     return 0;
+}
+
+std::vector<skin::AccessibleItem> CConfigDlg::AccessibleItems() {
+    std::vector<skin::AccessibleItem> items;
+    if (pathButton_.IsVisible()) {
+        items.push_back({&pathButton_, config::GetString(L"inst_text"), ROLE_SYSTEM_PUSHBUTTON,
+                         skin::ButtonState(pathButton_), targetFolder_});
+    }
+    return items;
+}
+
+LRESULT CConfigDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+    return accessible_.OnGetObject(Handle(), this, wParam, lParam, handled);
 }
 
 LRESULT CConfigDlg::OnWindowPosChanged(UINT, WPARAM, LPARAM lParam, bool& handled) {

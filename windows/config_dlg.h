@@ -10,6 +10,7 @@
 #include "framework/message_loop.h"
 #include "framework/message_map.h"
 #include "framework/window_impl.h"
+#include "skin/controls_accessible.h"
 #include "skin/som_button4.h"
 #include "skin/som_wnd_manager.h"
 #include "skin/som_wnd_tip_impl.h"
@@ -24,7 +25,10 @@ constexpr int kOptionsHeight = 98;  // the options background's own height
 // The path button's permanent tool: the whole path, wherever the pointer is on the button.
 constexpr int kPathToolSubTool = 100;
 
-class CConfigDlg : public fw::CWindowImpl, public skin::CSomWndManager, public fw::CMessageFilter {
+class CConfigDlg : public fw::CWindowImpl,
+                   public skin::CSomWndManager,
+                   public fw::CMessageFilter,
+                   public skin::IAccessibleItems {
 public:
     // A path field: the background with the glyph on its right, the path shortened in the
     // middle to fit before the glyph, and the whole path as the tool-tip text.
@@ -59,10 +63,14 @@ public:
     MESSAGE_HANDLER(WM_CLOSE, OnClose)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
+    MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
     END_MSG_MAP()
 
     void DrawBackground(HDC dc, const RECT* rect) override;
     bool PreTranslateMessage(MSG* msg) override;
+    // Readers get the path field, named by "inst_text", its value the folder.
+    std::vector<skin::AccessibleItem> AccessibleItems() override;
+    skin::CSomWnd* FocusedControl() override { return FocusWnd(); }
 
 protected:
     fw::WindowClassInfo GetWndClassInfo() const override;
@@ -72,6 +80,7 @@ private:
     LRESULT OnClose(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled);
     LRESULT OnWindowPosChanged(UINT, WPARAM, LPARAM lParam, bool& handled);
+    LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled);
 
     std::wstring targetFolder_;
     int checkState_ = 0;
@@ -79,6 +88,7 @@ private:
     fw::CMessageLoop* loop_ = nullptr;
     CPathButton pathButton_;
     HWND toolTip_ = nullptr;  // owned by the panel's window, destroyed with it
+    skin::CAccessibleHost accessible_;
 };
 
 }  // namespace windows

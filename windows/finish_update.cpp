@@ -16,7 +16,7 @@ constexpr wchar_t kSuiteRunningMutex[] = L"Global\\0FB40CC1-AFF9-441d-8D9B-9F285
 constexpr int kSuiteWaitTries = 10;
 constexpr DWORD kSuiteWaitStepMs = 1000;
 
-void WaitForSuiteToRun() {
+void WaitForSuiteToRun(HANDLE skipWait) {
     for (int attempt = 0; attempt < kSuiteWaitTries; ++attempt) {
         if (HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kSuiteRunningMutex)) {
             ::CloseHandle(mutex);
@@ -25,17 +25,22 @@ void WaitForSuiteToRun() {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
         // The thread's windows keep painting and answering while the suite starts.
-        if (fw::WaitPumpingMessages(nullptr, kSuiteWaitStepMs) == fw::PumpedWait::kQuit) break;
+        const fw::PumpedWait waited = fw::WaitPumpingMessages(skipWait, kSuiteWaitStepMs);
+        if (waited == fw::PumpedWait::kSignalled) {
+            fw::LogStep(L"finish: the wait for the suite is skipped");
+            return;
+        }
+        if (waited == fw::PumpedWait::kQuit) break;
     }
     fw::LogStep(L"finish: the suite's mutex did not appear");
 }
 
 }  // namespace
 
-void FinishUpdate(HWND window) {
+void FinishUpdate(HANDLE skipWait) {
     report::SendResultReport(0, true);
     if (config::Config().showSuite) {
-        WaitForSuiteToRun();
+        WaitForSuiteToRun(skipWait);
         if (install::MainProgramReplaced()) {
             fw::LogStep(L"finish: main program swapped at the next restart, not started");
         } else {
@@ -47,7 +52,6 @@ void FinishUpdate(HWND window) {
             }
         }
     }
-    if (window && ::IsWindow(window)) ::ShowWindow(window, SW_HIDE);
 }
 
 }  // namespace windows

@@ -8,8 +8,10 @@
 namespace windows {
 
 // Sends report code 0; with the show-suite flag waits up to ten seconds for the suite's
-// running-instance mutex and starts "VaRazaVadi.exe" unless it was only staged for the next
-// restart; hides window when one is given and still exists.
-void FinishUpdate(HWND window);
+// running-instance mutex (less when skipWait, an event, is set meanwhile) and starts
+// "VaRazaVadi.exe" unless it was only staged for the next restart. The main window, which
+// closes right after, is not hidden first: under Wine without a window manager, hiding a
+// managed window waits seconds for the withdrawal to be confirmed.
+void FinishUpdate(HANDLE skipWait = nullptr);
 
 }  // namespace windows

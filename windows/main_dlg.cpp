@@ -1,6 +1,5 @@
 #include "windows/main_dlg.h"
 
-#include "config/folder_checks.h"
 #include "config/installer_config.h"
 #include "config/language.h"
 #include "config/result_codes.h"
@@ -18,9 +17,8 @@
 #include "skin/message_box.h"
 #include "skin/som_skin.h"
 #include "system/os_version.h"
-#include "system/self_protection.h"
 #include "windows/database_lines.h"
-#include "windows/finish_update.h"
+#include "windows/install_outcome.h"
 
 namespace windows {
 namespace {
@@ -37,9 +35,7 @@ constexpr int kNameTop = 228;
 constexpr int kDateTop = 247;
 constexpr int kInstallTop = 312;
 constexpr int kInstallingTop = 311;
-constexpr int kProgressTop = 270;
 constexpr int kCloseMargin = 10;
-constexpr DWORD kResultDelayMs = 200;
 
 int CentredLeft(int clientWidth, const skin::CSomWnd& control) { return (clientWidth - control.Width()) / 2; }
 
@@ -58,6 +54,7 @@ HWND CMainDlg::Create() { return fw::CWindowImpl::Create(nullptr, nullptr, L"", 
 
 void CMainDlg::CloseMainWindow(int exitCode, int reportCode) {
     fw::LogStep(L"main window: closing, report code %d", reportCode);
+    outcome_ = reportCode;
     if (reportCode != 0) report::SendResultReport(reportCode);
     // The shadow goes first: a layered window left without the window it surrounds shows as a
     // black rectangle until it is destroyed.
@@ -72,15 +69,18 @@ bool CMainDlg::PreTranslateMessage(MSG* msg) {
     if (!IsWindow()) return false;
     if (msg->hwnd == Handle() && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
         // Esc closes the window whenever its close button would (not while installing).
-        if (close_.CanFocus() && !busy_) {
+        if (close_.CanFocus() && !IsBusy()) {
             fw::LogStep(L"main window: Esc");
-            CloseMainWindow(0, 0);
+            RequestClose();
         }
         return true;
     }
     skin::CSomWnd* focused = FocusWnd();
     if (TranslateKeyboard(*msg)) {
-        if (IsWindow() && FocusWnd() != focused) NotifyAccessible(EVENT_OBJECT_FOCUS, FocusWnd());
+        if (IsWindow() && FocusWnd() != focused) {
+            readerFocus_ = nullptr;  // the keyboard took the reader along
+            NotifyAccessible(EVENT_OBJECT_FOCUS, FocusWnd());
+        }
         return true;
     }
     return ::IsDialogMessageW(Handle(), msg);
@@ -93,7 +93,7 @@ LRESULT CMainDlg::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     if (loop_) loop_->AddMessageFilter(this);
     SetIcons();
     ::SetWindowTextW(Handle(), GetString(L"title").c_str());
-    busy_ = false;
+    phase_ = Phase::kIdle;
 
     CreateControls();
     ::SetWindowPos(Handle(), nullptr, 0, 0, skin::Scale(kMainWidth), skin::Scale(kMainHeight),
@@ -169,10 +169,15 @@ bool CMainDlg::RunStartChecks() {
     }
     // The unpacking runs meanwhile: a failure that has already happened is seen here, a later
     // one by the result step.
-    if (!worker || worker->ResultCode() != config::kResultOk) {
-        fw::LogStep(L"main window: worker code %d", worker ? worker->ResultCode() : -1);
-        ShowError(L"ERROR_TEMPUNWRITEABLE");
-        CloseMainWindow(0, config::kResultCannotPrepare);
+    const int code = worker ? worker->ResultCode() : config::kResultNoWorker;
+    if (code != config::kResultOk) {
+        // The worker's own cause (a disk that filled while unpacking is not a permission
+        // problem); a missing work folder is reported as the preparation failure it is.
+        fw::LogStep(L"main window: worker code %d", code);
+        const int reported = code == config::kResultBadFolderPath ? config::kResultCannotPrepare : code;
+        fw::LogStep(L"main window: %ls", FailureTextKey(reported));
+        ShowMessage(FailureText(reported), MB_OK | MB_ICONERROR);
+        CloseMainWindow(0, reported);
         return false;
     }
     return true;
@@ -180,8 +185,11 @@ bool CMainDlg::RunStartChecks() {
 
 void CMainDlg::ShowError(const wchar_t* textKey) {
     fw::LogStep(L"main window: %ls", textKey);
-    skin::ShowSkinMessageBox(Handle(), GetInt(L"poplogo"), GetString(textKey), MB_OK,
-                             skin::GetMessageBoxCaptions().caption);
+    ShowMessage(GetString(textKey), MB_OK | MB_ICONERROR);
+}
+
+void CMainDlg::ShowMessage(const std::wstring& text, UINT type) {
+    skin::ShowSkinMessageBox(Handle(), GetInt(L"poplogo"), text, type, skin::GetMessageBoxCaptions().caption);
 }
 
 // --- texts and layout ------------------------------------------------------------------------
@@ -239,7 +247,8 @@ void CMainDlg::DrawBackground(HDC dc, const RECT*) {
     RECT client;
     ::GetClientRect(Handle(), &client);
     skin::CSomSkin& skin = skin::Skin();
-    (busy_ ? skin.mainBackground : skin.dialogBackground).Draw(dc, 0, 0, client.right, client.bottom, 0);
+    (phase_ >= Phase::kInstalling ? skin.mainBackground : skin.dialogBackground)
+        .Draw(dc, 0, 0, client.right, client.bottom, 0);
     if (skin::CSomBitmap* banner = Banner())
         banner->DrawFrame(dc, client.right / 2 - skin.picture.FrameWidth() / 2, skin::Scale(kBannerTop), 0);
 }
@@ -251,7 +260,7 @@ LRESULT CMainDlg::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&) {
     switch (LOWORD(wParam)) {
         case ID_MAIN_CLOSE:
             fw::LogStep(L"main window: close pressed");
-            CloseMainWindow(0, 0);
+            RequestClose();
             break;
         case ID_MAIN_INSTALL:
             fw::LogStep(L"main window: install pressed");
@@ -266,119 +275,28 @@ LRESULT CMainDlg::OnCommand(UINT, WPARAM wParam, LPARAM lParam, bool&) {
     return 0;
 }
 
-void CMainDlg::StartInstallation() {
-    if (busy_) return;  // a second press while the worker runs would start it twice
-    options_.CheckTargetDrive(true);
-    if (options_.CheckState() != 0) {
-        CloseMainWindow(0, 0);
-        return;
-    }
-
-    const std::wstring& suite = Config().suiteFolder;
-    ShowWindow(Handle(), SW_HIDE);
-    if (sys::NeedsSelfProtectionLift() &&
-        sys::LiftSelfProtection(suite) == sys::SelfProtectionLift::kFailed) {
-        fw::LogStep(L"main window: self-protection not lifted");
-        CloseMainWindow(0, config::kResultSelfProtectionLiftFailed);
-        return;
-    }
-    ShowWindow(Handle(), SW_SHOWDEFAULT);
-    ShowShadow(true);
-    ::UpdateWindow(Handle());
-    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-
-    if (!config::IsWritableFolder(suite)) {
-        ShowError(L"ERROR_NOTWRITEABLE");
-        return;
-    }
-
-    install::CInstallProc* worker = install::InteractiveWorker();
-    busy_ = true;
-    if (!worker || !worker->StartInstall(Handle(), suite.c_str())) {
-        // No progress would ever come: the window would wait with its close button disabled.
-        fw::LogStep(L"main window: the worker did not take the start command");
-        busy_ = false;
-        CloseMainWindow(0, config::kResultFileMissing);
-        return;
-    }
-    fw::LogStep(L"main window: installation started in \"%ls\"", suite.c_str());
-    EnterInstallingState();
-}
-
-void CMainDlg::EnterInstallingState() {
-    BeginDeferPaint();
-    close_.Enable(false);
-    close_.Show(false);
-    if (options_.IsWindow()) ::ShowWindow(options_.Handle(), SW_HIDE);
-    install_.Show(false);
-    nameLine_.Show(false);
-    dateLine_.Show(false);
-    installingLine_.Show(true);
-    progress_.Place(0, skin::Scale(kProgressTop));
-    progress_.ShowBar(true);
-    EndDeferPaint();
-    ::SetWindowPos(Handle(), nullptr, 0, 0, skin::Scale(kMainWidth), skin::Scale(kMainHeightInstalling),
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-}
-
-void CMainDlg::OnProgress(unsigned value, unsigned scale) {
-    if (scale == 0) return;
-    const unsigned percent = static_cast<unsigned>(static_cast<double>(value) / scale * 100.0);
-    fw::LogStep(L"main window: progress %u/%u, %u%%", value, scale, percent);
-    progress_.SetPercent(percent);
-    NotifyAccessible(EVENT_OBJECT_VALUECHANGE, &progress_.Track());
-    if (value == scale) ::SetTimer(Handle(), IDT_INSTALL_RESULT, kResultDelayMs, nullptr);
-}
-
-LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
-    if (wParam != IDT_INSTALL_RESULT) {
-        handled = false;
-        return 0;
-    }
-    ::KillTimer(Handle(), IDT_INSTALL_RESULT);
-    OnInstallResult();
-    return 0;
-}
-
-void CMainDlg::OnInstallResult() {
-    install::CInstallProc* worker = install::InteractiveWorker();
-    const int code = worker ? worker->ResultCode() : config::kResultFileMissing;
-    fw::LogStep(L"main window: worker result %d", code);
-    if (code == config::kResultOk) {
-        ShowFinishedState();
-        FinishUpdate(Handle());
-        busy_ = false;
-        close_.Enable(true);
-        CloseMainWindow(0, 0);
-        return;
-    }
-    if (code == config::kResultFileMissing) ShowError(L"ERROR_TEMPNOFILE");
-    if (code == config::kResultNoDeltaBase) ShowError(L"ERROR_DELTA_NO_BASE");
-    busy_ = false;
-    CloseMainWindow(0, config::kResultFileMissing);
-}
-
-void CMainDlg::ShowFinishedState() {
-    // The look of the installing line, with the text the silent run's balloon says at its end.
-    installingLine_.SetText(L"{&#font=5}{&#color=0x707070}" + GetString(L"ID_UPDATE_PROMPT_DONE") +
-                            L"{&#/color}");
-    Layout();
-    ::UpdateWindow(Handle());
-    NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &installingLine_);
-    NotifyAccessible(EVENT_OBJECT_NAMECHANGE, &progress_.Track());
-    fw::LogStep(L"main window: finished");
-}
-
 // --- window messages -------------------------------------------------------------------------
 
 LRESULT CMainDlg::OnClose(UINT, WPARAM, LPARAM, bool&) {
-    if (busy_) {
-        fw::LogStep(L"main window: close refused while installing");
-        return 0;
-    }
-    CloseMainWindow(0, 0);
+    RequestClose();
     return 0;
+}
+
+void CMainDlg::RequestClose() {
+    switch (phase_) {
+        case Phase::kIdle:
+            CloseMainWindow(0, 0);
+            break;
+        case Phase::kFinished:
+            // The finishing step is on the stack: it ends the window once the suite is started.
+            fw::LogStep(L"main window: finished state closed");
+            PutOutOfSight();
+            if (skipFinishWait_) ::SetEvent(skipFinishWait_.get());
+            break;
+        default:
+            fw::LogStep(L"main window: close refused while installing");
+            break;
+    }
 }
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
@@ -387,70 +305,13 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     loop_ = nullptr;
     options_.DestroyWindow();
     shadow_.DestroyWindow();
-    if (accessible_) {
-        // Readers may still hold the object: it outlives the window, answering nothing.
-        accessible_->Disconnect();
-        accessible_->Release();
-        accessible_ = nullptr;
-    }
+    accessible_.Disconnect();
     handled = false;
     return 0;
 }
 
 LRESULT CMainDlg::OnLButtonDown(UINT, WPARAM, LPARAM, bool&) {
     ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-    return 0;
-}
-
-LRESULT CMainDlg::OnShowWindow(UINT, WPARAM wParam, LPARAM, bool& handled) {
-    ShowShadow(wParam != FALSE);
-    handled = false;
-    return 0;
-}
-
-void CMainDlg::ShowShadow(bool visible) {
-    if (!visible) {
-        if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_HIDE);
-        return;
-    }
-    if (!shadow_.IsWindow() && !shadow_.Create())
-        fw::LogStep(L"main window: no shadow (error %lu)", ::GetLastError());
-    PlaceShadow();
-    if (shadow_.IsWindow()) ::ShowWindow(shadow_.Handle(), SW_SHOWNOACTIVATE);
-}
-
-void CMainDlg::PlaceShadow() {
-    if (!shadow_.IsWindow()) return;
-    if (options_.IsWindow() && ::IsWindowVisible(options_.Handle())) {
-        RECT main, panel;
-        ::GetWindowRect(Handle(), &main);
-        ::GetWindowRect(options_.Handle(), &panel);
-        RECT both = {main.left, main.top, panel.right, panel.bottom};
-        shadow_.FollowRect(both, Handle());
-    } else {
-        shadow_.FollowWindow(Handle());
-    }
-}
-
-LRESULT CMainDlg::OnWindowPosChanged(UINT, WPARAM, LPARAM, bool& handled) {
-    if (options_.IsWindow()) {
-        RECT main, panel;
-        ::GetWindowRect(Handle(), &main);
-        ::GetWindowRect(options_.Handle(), &panel);
-        const int panelWidth = panel.right - panel.left;
-        const int x = main.left + ((main.right - main.left) - panelWidth) / 2;
-        ::SetWindowPos(options_.Handle(), nullptr, x, main.bottom, 0, 0,
-                       SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-    }
-    if (::IsWindowVisible(Handle())) PlaceShadow();
-    handled = false;  // the default handling sends WM_SIZE and WM_MOVE
-    return 0;
-}
-
-LRESULT CMainDlg::OnOptionsPanelShown(UINT, WPARAM, LPARAM, bool&) {
-    // The panel goes under the window as after a move, and the shadow around one or both.
-    bool unused = false;
-    OnWindowPosChanged(WM_WINDOWPOSCHANGED, 0, 0, unused);
     return 0;
 }
 

@@ -2,8 +2,9 @@
 // The window of an interactive run: the database this program carries, an Install button
 // and a close button; on Install it checks the target, lifts the suite's self-protection,
 // starts the process-wide worker and turns into a progress display; when the worker reaches
-// its scale it reports, restarts the suite after a success and closes. Its message loop
-// always ends with 0. Entry thread only.
+// its scale it says the outcome (the databases now installed, a restart needed, or the
+// failure's text), reports it, restarts the suite after a success and closes. Its message
+// loop always ends with 0. Entry thread only.
 #include <windows.h>
 
 #include <map>
@@ -11,7 +12,9 @@
 
 #include "framework/message_loop.h"
 #include "framework/message_map.h"
+#include "framework/unique_handle.h"
 #include "framework/window_impl.h"
+#include "skin/controls_accessible.h"
 #include "skin/shadow.h"
 #include "skin/som_bitmap.h"
 #include "skin/som_button3.h"
@@ -20,7 +23,6 @@
 #include "skin/som_wnd_manager.h"
 #include "skin/two_layer_progress_bar.h"
 #include "windows/config_dlg.h"
-#include "windows/controls_accessible.h"
 
 namespace windows {
 
@@ -35,7 +37,7 @@ constexpr int kMainHeightInstalling = 366;
 class CMainDlg : public fw::CWindowImpl,
                  public skin::CSomWndManager,
                  public fw::CMessageFilter,
-                 public IAccessibleItems {
+                 public skin::IAccessibleItems {
 public:
     static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
@@ -52,11 +54,20 @@ public:
 
     // Sends reportCode when it is not 0, destroys the window and ends the loop with exitCode.
     void CloseMainWindow(int exitCode, int reportCode);
+    // The result the window ended with: its report code (0 also when the user closed it idle).
+    int Outcome() const { return outcome_; }
+
+    // Idle, then checking the target (the self-protection tool runs), installing, and the
+    // finished state that says the outcome of a success while the suite is started again.
+    enum class Phase { kIdle, kLifting, kInstalling, kFinished };
+    Phase CurrentPhase() const { return phase_; }
 
     bool PreTranslateMessage(MSG* msg) override;
     void DrawBackground(HDC dc, const RECT* rect) override;
-    std::vector<AccessibleItem> AccessibleItems() override;
-    skin::CSomWnd* FocusedControl() override { return FocusWnd(); }
+    std::vector<skin::AccessibleItem> AccessibleItems() override;
+    // What a reader is on: the progress while installing, the outcome text once finished,
+    // until the keyboard moves the focus; otherwise the focused button.
+    skin::CSomWnd* FocusedControl() override { return readerFocus_ ? readerFocus_ : FocusWnd(); }
 
     BEGIN_MSG_MAP(CMainDlg)
     CHAIN_SOM_MANAGER()
@@ -73,7 +84,7 @@ public:
     MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
     END_MSG_MAP()
 
-    bool IsBusy() const { return busy_; }
+    bool IsBusy() const { return phase_ == Phase::kLifting || phase_ == Phase::kInstalling; }
     const skin::CSomButton3& CloseButton() const { return close_; }
     const skin::CSomButton4& InstallButton() const { return install_; }
     const skin::CSomTextWnd& NameLine() const { return nameLine_; }
@@ -100,6 +111,8 @@ private:
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled);
     // Tells accessibility clients that something of control changed (EVENT_OBJECT_...).
     void NotifyAccessible(DWORD event, const skin::CSomWnd* control);
+    // Moves what a reader is on to control and says so.
+    void MoveReaderFocus(skin::CSomWnd* control);
 
     void SetIcons();
     void CreateControls();
@@ -111,15 +124,29 @@ private:
     void EnterInstallingState();
     void OnProgress(unsigned value, unsigned scale);
     void OnInstallResult();
-    // After a success, while the report and the suite's start are waited for.
-    void ShowFinishedState();
+    // After a success, while the report and the suite's start are waited for: the databases
+    // now installed and the completion or restart text, with a close button.
+    void ShowFinishedState(bool restartPending);
+    // The installing line says text and a reader is told (an alert on it).
+    void SayOutcome(const std::wstring& text);
+    // Esc, Alt+F4 and the close button: closes when idle; once finished, hides the window
+    // and stops the wait for the suite (which is still started); refused otherwise.
+    void RequestClose();
     void ShowError(const wchar_t* textKey);
+    void ShowMessage(const std::wstring& text, UINT type);
     void ShowShadow(bool visible);
+    // Gone from the screen at once while the window still runs (moved off the desktop: hiding
+    // would wait for the window manager under Wine).
+    void PutOutOfSight();
     void PlaceShadow();
     skin::CSomBitmap* Banner();
 
-    bool busy_ = false;
+    Phase phase_ = Phase::kIdle;
+    int outcome_ = 0;
     bool quitPosted_ = false;
+    fw::UniqueHandleNull skipFinishWait_;  // set when the finished state is closed
+    skin::CSomWnd* readerFocus_ = nullptr;
+    bool outcomeSaid_ = false;  // the installing line no longer names the progress
     fw::CMessageLoop* loop_ = nullptr;
     fw::UniqueIcon bigIcon_;
     fw::UniqueIcon smallIcon_;
@@ -132,7 +159,7 @@ private:
     std::map<int, std::unique_ptr<skin::CSomBitmap>> banners_;
     CConfigDlg options_;
     skin::CShadow shadow_;
-    CControlsAccessible* accessible_ = nullptr;  // one reference, made at the first request
+    skin::CAccessibleHost accessible_;
 };
 
 }  // namespace windows

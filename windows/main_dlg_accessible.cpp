@@ -8,11 +8,8 @@
 namespace windows {
 namespace {
 
-std::wstring PlainText(const skin::CSomTextWnd& line) {
-    std::wstring text;
-    for (const skin::TextRun& run : line.Runs()) text += run.text;
-    return text;
-}
+using skin::ButtonState;
+using skin::PlainText;
 
 // The system's own word for closing a window, from the window's system menu ("&Close\tAlt+F4"
 // gives "Close"), so the close button is named in the language of the system.
@@ -26,18 +23,10 @@ std::wstring CloseName(HWND window) {
     return name;
 }
 
-LONG ButtonState(const skin::CSomClickable& button) {
-    LONG state = 0;
-    if (!button.IsEnabled()) state |= STATE_SYSTEM_UNAVAILABLE;
-    if (button.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
-    if (button.IsPressed()) state |= STATE_SYSTEM_PRESSED;
-    return state;
-}
-
 }  // namespace
 
-std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
-    std::vector<AccessibleItem> items;
+std::vector<skin::AccessibleItem> CMainDlg::AccessibleItems() {
+    std::vector<skin::AccessibleItem> items;
     const auto addLine = [&items](skin::CSomTextWnd& line) {
         const std::wstring text = PlainText(line);
         if (line.IsVisible() && !text.empty())
@@ -47,10 +36,13 @@ std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
     addLine(dateLine_);
     if (install_.IsVisible())
         items.push_back({&install_, install_.Caption(), ROLE_SYSTEM_PUSHBUTTON, ButtonState(install_), L""});
-    addLine(installingLine_);
-    if (progress_.Track().IsVisible()) {
+    // While it says "Installing..." the line is the progress's name, not a text of its own;
+    // once it says the outcome, the finished bar has nothing more to tell.
+    if (progress_.Track().IsVisible() && !outcomeSaid_) {
         items.push_back({&progress_.Track(), PlainText(installingLine_), ROLE_SYSTEM_PROGRESSBAR,
                          STATE_SYSTEM_READONLY, std::to_wstring(progress_.Percent()) + L"%"});
+    } else {
+        addLine(installingLine_);
     }
     if (close_.IsVisible())
         items.push_back({&close_, CloseName(Handle()), ROLE_SYSTEM_PUSHBUTTON, ButtonState(close_), L""});
@@ -58,26 +50,16 @@ std::vector<AccessibleItem> CMainDlg::AccessibleItems() {
 }
 
 LRESULT CMainDlg::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
-    // Only the client object is ours; the frame, caret and the rest stay the system's.
-    if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
-        handled = false;
-        return 0;
-    }
-    if (!accessible_) accessible_ = new CControlsAccessible(Handle(), this);
-    const LRESULT answer = accessible_->Answer(wParam);
-    if (answer <= 0) {
-        fw::LogStep(L"main window: no accessible object (0x%08lX)", static_cast<unsigned long>(answer));
-        handled = false;
-        return 0;
-    }
-    return answer;
+    return accessible_.OnGetObject(Handle(), this, wParam, lParam, handled);
+}
+
+void CMainDlg::MoveReaderFocus(skin::CSomWnd* control) {
+    readerFocus_ = control;
+    NotifyAccessible(EVENT_OBJECT_FOCUS, control);
 }
 
 void CMainDlg::NotifyAccessible(DWORD event, const skin::CSomWnd* control) {
-    // Nobody asked yet: no reader is listening for this window's children.
-    if (!accessible_ || !IsWindow()) return;
-    const LONG child = accessible_->ChildIdOf(control);
-    if (child != CHILDID_SELF) ::NotifyWinEvent(event, Handle(), OBJID_CLIENT, child);
+    accessible_.Notify(Handle(), event, control);
 }
 
 }  // namespace windows

@@ -7,7 +7,7 @@
 
 namespace windows {
 
-int RunMainWindow(int showCommand) {
+int RunMainWindow(int showCommand, int* outcome) {
     fw::CMessageLoop loop;
     fw::Module().AddMessageLoop(&loop);
     int code = 0;
@@ -20,6 +20,7 @@ int RunMainWindow(int showCommand) {
         } else {
             fw::LogStep(L"main window cannot be created (error %lu)", ::GetLastError());
         }
+        if (outcome) *outcome = window.Outcome();
     }
     fw::Module().RemoveMessageLoop();
     fw::LogStep(L"main window: loop ended with %d", code);

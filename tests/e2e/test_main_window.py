@@ -104,7 +104,10 @@ class MainWindowTest(MainWindowCase):
         self.assertIn("finish: starting", log)
         self.assertPlaced(vdbsilent.engine_files())
         received = [line.split()[1:] for line in events.communicate(timeout=30)[0].splitlines()]
-        self.assertEqual([e for e in received if int(e[0], 16) == EVENT_FOCUS], [["0x8005", "4"], ["0x8005", "3"]])
+        # Tab to close and back; then, as Install goes, to the progress (the only child then),
+        # and at the end to the finished text (after the two database lines).
+        self.assertEqual([e for e in received if int(e[0], 16) == EVENT_FOCUS],
+                         [["0x8005", "4"], ["0x8005", "3"], ["0x8005", "1"], ["0x8005", "3"]])
         self.assertIn(EVENT_VALUE, [int(e[0], 16) for e in received])
 
     def test_file_missing_after_unpacking_is_shown_and_reported_as_110(self):
@@ -306,11 +309,30 @@ class MainWindowOnScreenTest(MainWindowCase):
         self.assertIn("finish: the suite's mutex did not appear", log)
         self.assertIn("finish: starting", log)
 
+    def test_texts_and_marks_stand_out_from_their_background(self):
+        run, window = self.start_window(env=self.env(DISPLAY=self.display))
+        time.sleep(1)
+        left, top, right, _ = window["rect"]
+        shot = vdbscreen.screenshot(self.display, ARTIFACTS / "main_window_contrast.png")
+        # (what, rectangle in window coordinates, the least ratio: 4.5 for text, 3 for marks)
+        cases = (("database name", (176, 228, 200, 18), 4.5), ("database date", (226, 247, 100, 16), 4.5),
+                 ("Install caption", (158 + 20, 312 + 6, 196, 24), 4.5),
+                 ("close cross", (552 - 10 - 22, 10, 22, 22), 3))
+        for name, (x, y, width, height), least in cases:
+            with self.subTest(name):
+                self.assertGreaterEqual(vdbscreen.ink_contrast(shot, left + x, top + y, width, height), least)
+        self.post(window, WM_CLOSE)
+        self.finish(run, 60)
+
     def test_options_panel_when_shown_lies_under_the_window_and_shares_its_shadow(self):
         run, window = self.start_window(env=self.env(DISPLAY=self.display))
         panel = re.search(r"options: panel (0x[0-9A-F]+)", run.log()).group(1)
         self.assertEqual(self.tool("show", panel).returncode, 0)
         time.sleep(1)  # the paint reaches the X server
+        # A reader finds the panel's path field, named, its value the folder.
+        children = self.accessible_children({"hwnd": panel})
+        self.assertEqual([(role, name, value) for role, name, value, *_ in children],
+                         [(ROLE_PUSHBUTTON, "Install Folder:", re.search(r'suite folder "(.*)"', run.log()).group(1))])
         left, top, right, bottom = self.main_window(run)["rect"]
         shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
         self.assertEqual(len(shadows), 1)
@@ -385,6 +407,23 @@ class MainWindowDpiTest(MainWindowCase):
                     # The text lies inside its control: nothing of it is cut off at an edge.
                     self.assertTrue(0 <= box[0] and box[1] <= children[name][2], (name, box, children[name]))
                     widths.setdefault(name, {})[dpi] = box[1] - box[0]
+
+                # The options panel is scaled too, its path whole, the shadow around both.
+                panel = re.search(r"options: panel (0x[0-9A-F]+)", run.log()).group(1)
+                self.assertEqual(self.tool("show", panel).returncode, 0)
+                time.sleep(1)
+                shadows = [w for w in vdbscreen.windows_of_class(self, SHADOW_CLASS) if w["visible"]]
+                self.assertEqual([w["rect"] for w in shadows],
+                                 [(left - scale(20), top - scale(20), right + scale(20), bottom + scale(98) + scale(20))])
+                shot = vdbscreen.screenshot(display, ARTIFACTS / f"main_window_options_{dpi}dpi.png")
+                # The path field's middle row, from its left edge to its glyph: the path's dark ink
+                # inside it, its field's border above and below it untouched by it.
+                field_top = bottom + scale(38)
+                rows = vdbscreen.gray_rows(shot, left + scale(20) + scale(4), field_top, scale(552 - 40 - 34 - 8),
+                                           scale(22))
+                inked = [y for y, row in enumerate(rows) if min(row) < 160]
+                self.assertTrue(inked, "the path is drawn")
+                self.assertTrue(min(inked) > scale(2) and max(inked) < scale(22) - scale(2), (dpi, inked))
                 self.post(window, WM_COMMAND, ID_CLOSE)
                 self.finish(run, 60)
         for name, by_dpi in widths.items():

@@ -122,8 +122,8 @@ class SilentStagingTest(SilentTestCase):
         # The self-protection module is only ever replaced at the restart.
         protected = r"bd\safemon.dll"
         files = {**new_files(), protected: b"new protected module" * 100}
-        payload = vdbsilent.variant("switch-protected", "--from", FAULTS_EXE, "--bd",
-                                    vdbsilent.content_folder("switch-protected", files))
+        payload = vdbsilent.variant("switch-protected", "--from", FAULTS_EXE,
+                                    *vdbsilent.bd_payload(vdbsilent.content_folder("switch-protected", files)))
         old = self.reset_to_old({protected: b"old protected module" * 100})
         self.kill_at("deferred", source=payload)
         code, log = self.install(source=self.work / "absent.exe")

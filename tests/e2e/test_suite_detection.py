@@ -159,7 +159,8 @@ class SuiteDetection(WineTestCase):
                     self.assertEqual(facts["mid"], derived, "the hardware gives the same identifier each time")
 
     def test_language_without_a_suite_follows_the_ui_language(self):
-        cases = [("ru_RU", 1049, "ru"), ("zh_CN", 2052, "en"), ("es_ES", 3082, "es"), ("pt_BR", 1046, "en"),
+        # Every language the texts carry is offered, Simplified Chinese and Portuguese too.
+        cases = [("ru_RU", 1049, "ru"), ("zh_CN", 2052, "zh-CN"), ("es_ES", 3082, "es"), ("pt_BR", 1046, "pt"),
                  ("zh_TW", 1028, "zh-TW"), ("tr_TR", 1055, "tr")]
         for locale, langid, expected in cases:
             with self.subTest(locale=locale, langid=langid):

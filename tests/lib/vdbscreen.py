@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import time
 import unittest
+from collections import Counter
 from pathlib import Path
 
 HAVE_SCREEN_TOOLS = bool(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"))
@@ -53,6 +54,31 @@ def gray_rows(image: Path, x: int, y: int, width: int, height: int) -> list:
     data = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "-colorspace", "gray",
                            "-depth", "8", "gray:-"], check=True, capture_output=True).stdout
     return [list(data[row * width:(row + 1) * width]) for row in range(height)]
+
+
+def luminance(rgb) -> float:
+    """The relative luminance of an sRGB colour (r, g, b), 0 black to 1 white."""
+    def linear(channel):
+        c = channel / 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = rgb
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+
+
+def contrast(a, b) -> float:
+    """The contrast ratio of two colours, 1 to 21."""
+    light, dark = sorted((luminance(a), luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def ink_contrast(image: Path, x: int, y: int, width: int, height: int) -> float:
+    """The contrast of what is drawn in a rectangle (a text, an edge) against the rectangle's
+    background: the most common colour is the background, the ink the colour that differs most
+    from it (a text's fully covered pixels, not its smoothed edges)."""
+    data = region(image, x, y, width, height)
+    pixels = Counter(tuple(data[i:i + 3]) for i in range(0, len(data), 3))
+    background = pixels.most_common(1)[0][0]
+    return max(contrast(background, colour) for colour in pixels)
 
 
 def screenshot(display: str, path: Path) -> Path:

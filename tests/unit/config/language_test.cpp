@@ -26,13 +26,15 @@ struct LanguageCase {
 }  // namespace
 
 TEST(Language, UserLanguageRule) {
-    const wchar_t* shipped = L"appname=en\nlanguages=en;zh-TW;ru;tr;es;";
+    const wchar_t* shipped = L"appname=en\nlanguages=en;zh-TW;ru;tr;es;zh-CN;pt;";
     const LanguageCase cases[] = {
         {shipped, 1049, L"ru"},
         {shipped, 1028, L"zh-TW"},
-        {shipped, 2052, L"en"},     // Simplified Chinese is not listed: the fallback gives English
+        {shipped, 2052, L"zh-CN"},
+        {L"languages=en;", 2052, L"zh-CN"},  // not listed: the fallback knows every shipped section
         {shipped, 3082, L"es"},     // modern-sort Spanish matches no code, the fallback gives Spanish
-        {shipped, 1046, L"en"},     // "pt" has a section but is not listed
+        {shipped, 1046, L"pt"},
+        {shipped, 2070, L"pt"},     // Portuguese (Portugal) matches no code, the fallback gives "pt"
         {shipped, 0x0444, L"ru"},   // Tatar
         {shipped, 0x0c04, L"zh-TW"},  // Chinese (Hong Kong)
         {shipped, 0x081f, L"tr"},
@@ -90,4 +92,20 @@ TEST(LanguageSwitch, ReplacesTextsFontAndCaptions) {
     EXPECT_EQ(config::GetString(L"IDOK"), L"RU ok");
     EXPECT_EQ(g_rebuiltFaces.size(), 1u);
     config::SetLanguageHooks({});
+}
+
+TEST(Strings, MissingOrEmptyTextsFallBackToEnglish) {
+    const std::wstring text =
+        L"[default]\nlanguages=en;ru;\n[en]\ngotoweb=Go to website\nimage=10101\ntitle=Tarvo Halvex\n"
+        L"[ru]\ngotoweb=\ntitle=RU title\n";
+    config::CInstallerConfig& cfg = config::Config();
+    cfg.texts = config::CIniDocument();
+    ASSERT_TRUE(cfg.texts.LoadFromBytes(text.data(), text.size() * sizeof(wchar_t)));
+    ASSERT_TRUE(cfg.texts.SelectSection(L"ru", cfg.strings));
+    cfg.activeLanguage = L"ru";
+    EXPECT_EQ(config::GetString(L"title"), L"RU title");
+    EXPECT_EQ(config::GetString(L"gotoweb"), L"Go to website");  // empty in Russian
+    EXPECT_EQ(config::GetInt(L"image"), 10101);                  // absent in Russian
+    EXPECT_EQ(config::GetString(L"nowhere"), L"");
+    EXPECT_EQ(config::GetInt(L"nowhere"), 0);
 }

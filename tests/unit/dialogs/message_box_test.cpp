@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dialog_test_support.h"
 #include "resources/skin_image_ids.h"
 #include "skin/msg_box_dialog.h"
@@ -77,7 +79,7 @@ TEST_F(MessageBoxTest, OneLineOkBoxIsMinimumSizeWithTheLineBesideTheIcon) {
         EXPECT_EQ(ok.Rect().top, 150);
         EXPECT_EQ(ok.Width(), 138);
         EXPECT_EQ(ok.Height(), 30);
-        EXPECT_EQ(ok.CaptionColor(), 0xE9A000u);
+        EXPECT_EQ(ok.CaptionColor(), 0xB36A00u);
         // Hidden buttons still take their places in the row.
         EXPECT_EQ(box.Button(1).Rect().right, 362 - 10);
         EXPECT_EQ(box.Button(0).Rect().right, 362 - 10 - 138 - 10);
@@ -227,6 +229,37 @@ TEST_F(MessageBoxTest, PaintsBackgroundLogoAndIcon) {
     });
 }
 
+TEST_F(MessageBoxTest, TheIconSaysWhatKindOfMessageItIs) {
+    skin::CSomSkin& s = skin::Skin();
+    const struct {
+        UINT type;
+        skin::CSomBitmap* icon;
+    } cases[] = {{MB_OK, &s.informationIcon},
+                 {MB_OK | MB_ICONINFORMATION, &s.informationIcon},
+                 {MB_OK | MB_ICONERROR, &s.errorIcon},
+                 {MB_YESNO | MB_ICONWARNING, &s.warningIcon},
+                 {MB_YESNO | MB_ICONQUESTION, &s.warningIcon}};
+    std::vector<uint32_t> marks;
+    for (const auto& c : cases) {
+        ASSERT_GT(c.icon->FrameWidth(), 0) << c.type;
+        CMsgBoxDialog box(0, L"Text", c.type, L"");
+        EXPECT_EQ(box.Icon(), c.icon) << c.type;
+        RunModal(box, [&](HWND window) {
+            // Inside the mark, where the disc of information and error and the triangle of
+            // the warning each have their own colour.
+            dialogtest::Canvas shot = dialogtest::RenderClient(window);
+            marks.push_back(shot.At(30 + 12, 62 + 30));
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+    }
+    ASSERT_EQ(marks.size(), 5u);
+    EXPECT_EQ(marks[0], marks[1]);
+    EXPECT_NE(marks[0], marks[2]);
+    EXPECT_NE(marks[0], marks[3]);
+    EXPECT_NE(marks[2], marks[3]);
+    EXPECT_EQ(marks[3], marks[4]);
+}
+
 TEST_F(MessageBoxTest, ShowSkinMessageBoxCentresOverItsOwner) {
     RECT ownerRect = {60, 50, 60 + 700, 50 + 500};
     HWND owner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, ownerRect.left,
@@ -247,31 +280,60 @@ TEST_F(MessageBoxTest, ShowSkinMessageBoxCentresOverItsOwner) {
     ::DestroyWindow(owner);
 }
 
-TEST_F(MessageBoxTest, EnterPressesTheDefaultButtonAndEscTheCancelOrOnlyOne) {
-    constexpr INT_PTR kIgnored = -2;
+TEST_F(MessageBoxTest, KeysMoveBetweenAndPressTheButtonsAndEscClosesTheBox) {
+    constexpr WPARAM kNone = 0;
     struct Case {
         UINT type;
-        WPARAM key;
+        WPARAM keys[3];
         INT_PTR result;
     };
     const Case cases[] = {
-        {MB_OK, VK_RETURN, IDOK},
-        {MB_OK, VK_ESCAPE, IDOK},
-        {MB_OKCANCEL, VK_RETURN, IDOK},
-        {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
-        {MB_YESNO, VK_RETURN, IDYES},
-        {MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
-        {MB_YESNO, VK_ESCAPE, kIgnored},  // no Cancel button and more than one
-        {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+        {MB_OK, {VK_RETURN}, IDOK},
+        {MB_OK, {VK_ESCAPE}, IDOK},
+        {MB_OKCANCEL, {VK_RETURN}, IDOK},
+        {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {MB_YESNO, {VK_RETURN}, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+        {MB_YESNO, {VK_ESCAPE}, IDCANCEL},  // neither Cancel nor one button: closed, as WM_CLOSE does
+        {MB_YESNOCANCEL, {VK_ESCAPE}, IDCANCEL},
+        // Enter and Space press the focused button, which Tab and the arrows move.
+        {MB_YESNO, {VK_TAB, VK_RETURN}, IDNO},
+        {MB_YESNO, {VK_RIGHT, VK_SPACE}, IDNO},
+        {MB_YESNO, {VK_DOWN, VK_UP, VK_RETURN}, IDYES},
+        {MB_YESNOCANCEL, {VK_LEFT, VK_RETURN}, IDCANCEL},  // from the first button round to the last
     };
     for (const Case& c : cases) {
         CMsgBoxDialog box(0, L"Question?", c.type, L"");
         INT_PTR result = RunModal(box, [&](HWND window) {
-            // Posted: the dialog's own loop sees the key as typed keys reach it.
-            ::PostMessageW(window, WM_KEYDOWN, c.key, 1);
-            // A key that does nothing leaves the box to this later click.
+            EXPECT_TRUE(box.IsFocusMarkShown()) << "the default button shows its focus from the start";
+            // Posted: the dialog's own loop sees the keys as typed keys reach it.
+            for (WPARAM key : c.keys)
+                if (key != kNone) ::PostMessageW(window, WM_KEYDOWN, key, 1);
+            // Keys that end nothing leave the box to this later click.
             ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDRETRY, 0), 0);
         });
-        EXPECT_EQ(result, c.result == kIgnored ? IDRETRY : c.result) << "type " << c.type << " key " << c.key;
+        EXPECT_EQ(result, c.result) << "type " << c.type << " first key " << c.keys[0];
     }
+}
+
+TEST_F(MessageBoxTest, ReadersGetTheLinesAndTheShownButtons) {
+    skin::MessageBoxCaptions captions;
+    captions.buttons[IDYES] = L"OK";
+    captions.buttons[IDNO] = L"Go to website";
+    skin::SetMessageBoxCaptions(captions);
+    CMsgBoxDialog box(0, L"{&#color=0x202020}First line{&#/color}\\n\\nSecond", MB_YESNO, L"");
+    RunModal(box, [&](HWND window) {
+        const std::vector<skin::AccessibleItem> items = box.AccessibleItems();
+        ASSERT_EQ(items.size(), 4u) << "the empty line is left out";
+        EXPECT_EQ(items[0].name, L"First line");
+        EXPECT_EQ(items[0].role, ROLE_SYSTEM_STATICTEXT);
+        EXPECT_EQ(items[1].name, L"Second");
+        EXPECT_EQ(items[2].name, L"OK");
+        EXPECT_EQ(items[2].role, ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(items[3].name, L"Go to website");
+        EXPECT_EQ(box.FocusedControl(), items[2].control);
+        // The client object answers the system's request for it.
+        EXPECT_GT(::SendMessageW(window, WM_GETOBJECT, 0, OBJID_CLIENT), 0);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
 }

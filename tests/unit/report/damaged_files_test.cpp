@@ -148,25 +148,26 @@ private:
     std::thread thread_;
 };
 
-TEST_F(DamagedFilesTest, TheBoxSpeaksTheSuiteLanguageAndItsAnswerIsReported) {
+TEST_F(DamagedFilesTest, TheBoxSpeaksTheRunsLanguageAndItsAnswerIsReported) {
     config::Config().silent = false;
     const std::wstring file = L"C:\\Tarvo\\safemon\\Rerevurev.exe";
     struct Case {
-        const char* language;
+        const wchar_t* language;  // of the run, whatever the suite's own setting says
         const wchar_t* caption;
         const wchar_t* textEnd;  // what precedes the path
         int button;
         const char* re;
         int pagesOpened;
     } cases[] = {
-        {"en", L"Tarvo Halvex", L"scan for viruses. \nDamaged documents: ", IDNO, "n", 0},
-        {"zh-CN", L"塔沃哈维克斯", L"损坏的文件：", IDYES, "y", 1},
-        {"CHT", L"塔沃哈維克斯", L"損毀的檔案：", IDNO, "n", 0},
-        {"ru", L"Tarvo Halvex", L"\nПоврежденные файлы: ", IDYES, "y", 1},
-        {"de", L"Tarvo Halvex", L"Damaged documents: ", IDNO, "n", 0},
+        {L"en", L"Tarvo Halvex", L"scan for viruses. \nDamaged documents: ", IDNO, "n", 0},
+        {L"zh-CN", L"塔沃哈维克斯", L"损坏的文件：", IDYES, "y", 1},
+        {L"CHT", L"塔沃哈維克斯", L"損毀的檔案：", IDNO, "n", 0},
+        {L"ru", L"Tarvo Halvex", L"\nПоврежденные файлы: ", IDYES, "y", 1},
+        {L"de", L"Tarvo Halvex", L"Damaged documents: ", IDNO, "n", 0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteTextFile(configIni_, std::string("[UI]\r\nlanguage=") + c.language + "\r\n"));
+        ASSERT_TRUE(WriteTextFile(configIni_, "[UI]\r\nlanguage=tr\r\n"));
+        config::Config().activeLanguage = c.language;
         g_downloadPagesOpened = 0;
         std::vector<std::string> sent;
         {
@@ -185,14 +186,6 @@ TEST_F(DamagedFilesTest, TheBoxSpeaksTheSuiteLanguageAndItsAnswerIsReported) {
                                                   c.re + "&" + kReportParameters}))
             << c.language;
     }
-}
-
-TEST_F(DamagedFilesTest, TheLanguageSettingComesFromTheSuiteConfig) {
-    ASSERT_TRUE(WriteTextFile(configIni_, "[UI]\r\nlanguage=  pt-BR \r\n"));
-    EXPECT_EQ(report::ReadPromptLanguageSetting(), L"pt-BR");
-    ::DeleteFileW(configIni_.c_str());
-    // Nothing next to this program or above it either: English.
-    EXPECT_EQ(report::ReadPromptLanguageSetting(), L"en");
 }
 
 }  // namespace

@@ -11,17 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "skin/som_clickable.h"
+#include "skin/som_text_wnd.h"
 #include "skin/som_wnd.h"
 
-namespace windows {
+namespace skin {
 
 struct AccessibleItem {
-    skin::CSomWnd* control;  // its rectangle is the element's place; not owned
+    CSomWnd* control;  // its rectangle is the element's place; not owned
     std::wstring name;
     LONG role;           // ROLE_SYSTEM_...
     LONG state;          // STATE_SYSTEM_... beyond focusable/focused, which come from the control
     std::wstring value;  // empty: none
 };
+
+// What a reader hears of a markup line: its runs' text without the markup.
+std::wstring PlainText(const CSomTextWnd& line);
+// A button's unavailable, hot and pressed states.
+LONG ButtonState(const CSomClickable& button);
 
 class IAccessibleItems {
 public:
@@ -29,7 +36,7 @@ public:
     // In the order a reader should walk them; child ids are positions from 1.
     virtual std::vector<AccessibleItem> AccessibleItems() = 0;
     // The control Enter would press, or null.
-    virtual skin::CSomWnd* FocusedControl() = 0;
+    virtual CSomWnd* FocusedControl() = 0;
 };
 
 class CControlsAccessible final : public IAccessible {
@@ -44,7 +51,7 @@ public:
     // The host is going: later calls from clients that still hold the object fail.
     void Disconnect();
     // The child id of control now, CHILDID_SELF when it is not listed.
-    LONG ChildIdOf(const skin::CSomWnd* control);
+    LONG ChildIdOf(const CSomWnd* control);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
@@ -92,4 +99,26 @@ private:
     IAccessible* standard_ = nullptr;
 };
 
-}  // namespace windows
+// The client object of one host window, made at the first request for it: the answer to
+// WM_GETOBJECT, the events that keep readers up to date, and the object's end with the window
+// (readers may still hold it; it then answers nothing).
+class CAccessibleHost {
+public:
+    CAccessibleHost() = default;
+    CAccessibleHost(const CAccessibleHost&) = delete;
+    CAccessibleHost& operator=(const CAccessibleHost&) = delete;
+    ~CAccessibleHost() { Disconnect(); }
+
+    // For WM_GETOBJECT: the client object's reply; handled false for the other objects (the
+    // frame, the caret ... stay the system's) or when the system's support is missing.
+    LRESULT OnGetObject(HWND window, IAccessibleItems* items, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Tells readers that event happened to control; nothing while no reader asked yet.
+    void Notify(HWND window, DWORD event, const CSomWnd* control);
+    // On WM_DESTROY.
+    void Disconnect();
+
+private:
+    CControlsAccessible* object_ = nullptr;  // one reference
+};
+
+}  // namespace skin

@@ -1,6 +1,8 @@
-#include "windows/controls_accessible.h"
+#include "skin/controls_accessible.h"
 
-namespace windows {
+#include "framework/run_log.h"
+
+namespace skin {
 namespace {
 
 // {618736E0-3C3D-11CF-810C-00AA00389B71}: the import library that defines it is not linked.
@@ -23,6 +25,20 @@ void SetI4(VARIANT* out, LONG value) {
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 }  // namespace
+
+std::wstring PlainText(const CSomTextWnd& line) {
+    std::wstring text;
+    for (const TextRun& run : line.Runs()) text += run.text;
+    return text;
+}
+
+LONG ButtonState(const CSomClickable& button) {
+    LONG state = 0;
+    if (!button.IsEnabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+    if (button.IsHover()) state |= STATE_SYSTEM_HOTTRACKED;
+    if (button.IsPressed()) state |= STATE_SYSTEM_PRESSED;
+    return state;
+}
 
 CControlsAccessible::CControlsAccessible(HWND window, IAccessibleItems* items)
     : window_(window), items_(items) {}
@@ -48,7 +64,7 @@ IAccessible* CControlsAccessible::Standard() {
     return standard_;
 }
 
-LONG CControlsAccessible::ChildIdOf(const skin::CSomWnd* control) {
+LONG CControlsAccessible::ChildIdOf(const CSomWnd* control) {
     if (!items_ || !control) return CHILDID_SELF;
     const std::vector<AccessibleItem> items = items_->AccessibleItems();
     for (size_t i = 0; i < items.size(); ++i)
@@ -63,11 +79,10 @@ HRESULT CControlsAccessible::Find(const VARIANT& child, AccessibleItem& item) {
     const std::vector<AccessibleItem> items = items_->AccessibleItems();
     if (child.lVal < 1 || static_cast<size_t>(child.lVal) > items.size()) return E_INVALIDARG;
     item = items[child.lVal - 1];
-    if (item.control->CanFocus()) {
-        item.state |= STATE_SYSTEM_FOCUSABLE;
-        if (item.control == items_->FocusedControl() && ::GetFocus() == window_)
-            item.state |= STATE_SYSTEM_FOCUSED;
-    }
+    if (item.control->CanFocus()) item.state |= STATE_SYSTEM_FOCUSABLE;
+    // A reader may be put on a text or the progress too, to be told what it says.
+    if (item.control == items_->FocusedControl() && ::GetFocus() == window_)
+        item.state |= STATE_SYSTEM_FOCUSED;
     return S_OK;
 }
 
@@ -288,4 +303,35 @@ STDMETHODIMP CControlsAccessible::accDoDefaultAction(VARIANT child) {
 STDMETHODIMP CControlsAccessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CControlsAccessible::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
 
-}  // namespace windows
+LRESULT CAccessibleHost::OnGetObject(HWND window, IAccessibleItems* items, WPARAM wParam, LPARAM lParam,
+                                     bool& handled) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
+        handled = false;
+        return 0;
+    }
+    if (!object_) object_ = new CControlsAccessible(window, items);
+    const LRESULT answer = object_->Answer(wParam);
+    if (answer <= 0) {
+        fw::LogStep(L"window 0x%08lX: no accessible object (0x%08lX)",
+                    static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)),
+                    static_cast<unsigned long>(answer));
+        handled = false;
+        return 0;
+    }
+    return answer;
+}
+
+void CAccessibleHost::Notify(HWND window, DWORD event, const CSomWnd* control) {
+    if (!object_ || !::IsWindow(window)) return;
+    const LONG child = object_->ChildIdOf(control);
+    if (child != CHILDID_SELF) ::NotifyWinEvent(event, window, OBJID_CLIENT, child);
+}
+
+void CAccessibleHost::Disconnect() {
+    if (!object_) return;
+    object_->Disconnect();
+    object_->Release();
+    object_ = nullptr;
+}
+
+}  // namespace skin
