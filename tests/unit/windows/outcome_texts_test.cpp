@@ -52,7 +52,8 @@ TEST_F(ShippedTexts, EveryOutcomeIsSaidInEveryLanguage) {
                          config::kResultFileMissing,      config::kResultLowDiskSpace,
                          config::kResultNotLocalDisk,     config::kResultNoArchiveLibrary,
                          config::kResultExtractionFailed, config::kResultNotPlaced,
-                         config::kResultNoWorker,         12345};
+                         config::kResultNoWorker,         config::kResultNoDeltaBase,
+                         12345};
     for (const std::wstring& code : Listed()) {
         Select(code);
         for (int result : codes) {
