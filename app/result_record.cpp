@@ -3,27 +3,23 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "config/installer_config.h"
+#include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
 #include "install/delta/delta_release.h"
 #include "install/engine_database.h"
-#include "system/file_version.h"
 
 namespace app {
 namespace {
 
+using config::DatabaseTimeValue;
+
 unsigned long InstalledTime(int engine) {
     std::wstring time;
     return install::ReadDatabaseTime(engine, time) ? DatabaseTimeValue(time) : 0;
-}
-
-std::wstring OwnVersion() {
-    wchar_t path[MAX_PATH] = {};
-    if (!::GetModuleFileNameW(nullptr, path, MAX_PATH)) return {};
-    return sys::GetFileVersionString(path);
 }
 
 LONG SetDword(HKEY key, const wchar_t* name, unsigned long value) {
@@ -38,12 +34,25 @@ LONG SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
 
 }  // namespace
 
-unsigned long DatabaseTimeValue(const std::wstring& time) {
-    if (time.empty() || time.size() > 10) return 0;
-    for (wchar_t c : time)
-        if (c < L'0' || c > L'9') return 0;
-    const unsigned long long value = std::wcstoull(time.c_str(), nullptr, 10);
-    return value > 0xFFFFFFFFull ? 0 : static_cast<unsigned long>(value);
+const wchar_t* OutcomeName(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::kInstalled:
+            return L"installed";
+        case RunOutcome::kCurrent:
+            return L"current";
+        case RunOutcome::kRolledBack:
+            return L"rolledback";
+        case RunOutcome::kFailed:
+            break;
+    }
+    return L"failed";
+}
+
+RunOutcome OutcomeOf(int exitCode, bool rollback, bool current) {
+    if (exitCode != config::kResultOk && exitCode != config::kResultRestartRequired)
+        return RunOutcome::kFailed;
+    if (rollback) return RunOutcome::kRolledBack;
+    return current ? RunOutcome::kCurrent : RunOutcome::kInstalled;
 }
 
 std::wstring LocalTimeIso8601() {
@@ -68,7 +77,7 @@ std::wstring LocalTimeIso8601() {
     return text;
 }
 
-ResultRecord CollectResultRecord(int exitCode, bool rebootPending) {
+ResultRecord CollectResultRecord(int exitCode, RunOutcome outcome, bool rebootPending) {
     ResultRecord record;
     record.lastRun = LocalTimeIso8601();
     record.lastResult = static_cast<unsigned long>(exitCode);
@@ -77,7 +86,9 @@ ResultRecord CollectResultRecord(int exitCode, bool rebootPending) {
     record.installedBdTime = InstalledTime(install::kEngineBitdefender);
     record.installedAviraTime = InstalledTime(install::kEngineAvira);
     record.rebootPending = rebootPending;
-    record.packageVersion = OwnVersion();
+    const unsigned long identity = config::Config().releaseIdentity;
+    record.packageVersion = identity ? std::to_wstring(identity) : std::wstring();
+    record.lastOutcome = OutcomeName(outcome);
     const install::ReleaseKindNote& kind = install::RunReleaseKind();
     record.packageKind = kind.delta || config::Config().deltaRelease ? L"delta" : L"full";
     record.deltaBase = kind.base;
@@ -104,14 +115,17 @@ void WriteResultRecord(const ResultRecord& record) {
     note(SetDword(key.get(), L"InstalledAviraTime", record.installedAviraTime));
     note(SetDword(key.get(), L"RebootPending", record.rebootPending ? 1 : 0));
     note(SetText(key.get(), L"PackageVersion", record.packageVersion));
+    note(SetText(key.get(), L"LastOutcome", record.lastOutcome));
     note(SetText(key.get(), L"PackageKind", record.packageKind));
     note(SetText(key.get(), L"DeltaBase", record.deltaBase));
     if (failed != ERROR_SUCCESS)
         fw::LogStep(L"result record: a value could not be written (error %ld)", failed);
     else
-        fw::LogStep(L"result record: LastResult=%lu InstalledBdTime=%lu RebootPending=%d at %ls",
-                    record.lastResult, record.installedBdTime, record.rebootPending ? 1 : 0,
-                    record.lastRun.c_str());
+        fw::LogStep(
+            L"result record: LastResult=%lu LastOutcome=%ls PackageVersion=%ls InstalledBdTime=%lu "
+            L"RebootPending=%d at %ls",
+            record.lastResult, record.lastOutcome.c_str(), record.packageVersion.c_str(),
+            record.installedBdTime, record.rebootPending ? 1 : 0, record.lastRun.c_str());
 }
 
 }  // namespace app

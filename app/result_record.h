@@ -17,21 +17,34 @@ struct ResultRecord {
     unsigned long installedBdTime = 0;
     unsigned long installedAviraTime = 0;
     bool rebootPending = false;
-    std::wstring packageVersion;  // this program's file version, "" when it has none
-    std::wstring packageKind;     // "full" or "delta"
-    std::wstring deltaBase;       // a delta's base found installed (its identity), else ""
+    // The identity of the release the run installed from, in decimal; "" when it read none.
+    std::wstring packageVersion;
+    std::wstring lastOutcome;  // OutcomeName()
+    std::wstring packageKind;  // "full" or "delta"
+    std::wstring deltaBase;    // a delta's base found installed (its identity), else ""
 };
 
-// The record of a run that ended with exitCode: the times of the carried and of the
-// installed databases as they are now, and rebootPending as given.
-ResultRecord CollectResultRecord(int exitCode, bool rebootPending);
+// What a run did, for the record's "LastOutcome".
+enum class RunOutcome {
+    kInstalled,   // the release's databases were placed
+    kCurrent,     // the release was already installed: nothing changed
+    kFailed,      // ended with a code other than 0 or 3010
+    kRolledBack,  // /rollback put the previous set back
+};
+
+const wchar_t* OutcomeName(RunOutcome outcome);
+
+// The outcome of a run that ended with exitCode; rollback for /rollback, current when the
+// release was found already installed.
+RunOutcome OutcomeOf(int exitCode, bool rollback, bool current);
+
+// The record of a run that ended with exitCode and outcome: the release's times and identity
+// (the configuration's, which a silent run took from /src), the installed databases' times as
+// they are now, and rebootPending as given.
+ResultRecord CollectResultRecord(int exitCode, RunOutcome outcome, bool rebootPending);
 
 // Writes every value of record; best effort (a failure is logged and otherwise ignored).
 void WriteResultRecord(const ResultRecord& record);
-
-// A database time as the number the record holds: the decimal text's value, 0 when the text
-// is not a plain decimal number of at most 4294967295.
-unsigned long DatabaseTimeValue(const std::wstring& time);
 
 // The current local time in ISO 8601 with the offset from UTC.
 std::wstring LocalTimeIso8601();

@@ -148,13 +148,17 @@ bool IsRestartPending() {
 
 // The end of a run that got past its guards: the restart code if asked for, the record (of
 // recorded when that differs from the exit code, as an interactive run's outcome does).
-int FinishRun(int result, const AdminSwitches& admin, int recorded = config::kResultOk) {
+// rollback and current say what a run that ended well did.
+int FinishRun(int result, const AdminSwitches& admin, int recorded = config::kResultOk, bool rollback = false,
+              bool current = false) {
     const bool restartPending = IsRestartPending();
     if (restartPending && admin.rebootCode && result == config::kResultOk) {
         fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
         result = config::kResultRestartRequired;
     }
-    WriteResultRecord(CollectResultRecord(recorded != config::kResultOk ? recorded : result, restartPending));
+    const int recordedCode = recorded != config::kResultOk ? recorded : result;
+    WriteResultRecord(
+        CollectResultRecord(recordedCode, OutcomeOf(recordedCode, rollback, current), restartPending));
     return result;
 }
 
@@ -251,9 +255,10 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     std::wstring rollbackValue;
     const bool rollback = switches.Lookup(L"rollback", rollbackValue);
     int outcome = config::kResultOk;
+    bool current = false;
     int result = admin.verify ? RunVerifyBranch(silent)
                  : rollback   ? RunRollbackBranch()
-                 : silent     ? RunSilentBranch(ownGuard)
+                 : silent     ? RunSilentBranch(ownGuard, current)
                               : RunInteractiveBranch(showCommand, outcome);
 
     // Teardown, the same for both branches.
@@ -263,7 +268,8 @@ int RunSession(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();
-    if (!admin.verify) result = FinishRun(result, admin, outcome);  // a check leaves no record
+    if (!admin.verify)
+        result = FinishRun(result, admin, outcome, rollback, current);  // a check leaves no record
     fw::LogStep(L"exit %d", result);
     return result;
 }

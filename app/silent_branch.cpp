@@ -11,8 +11,11 @@
 #include "config/suite_library.h"
 #include "config/suite_tray_path.h"
 #include "framework/run_log.h"
+#include "install/delta/delta_release.h"
 #include "install/engine_database.h"
 #include "install/install_proc.h"
+#include "install/release_check.h"
+#include "install/switch/staging_area.h"
 #include "report/report.h"
 #include "system/os_version.h"
 #include "windows/finish_update.h"
@@ -75,13 +78,23 @@ int HandOver(install::CInstallProc& worker, fw::UniqueHandleNull& ownGuard) {
     return config::kResultHandedOver;
 }
 
-int InstallSilently(install::CInstallProc& worker) {
-    const std::wstring& source = Config().sourcePath;
+int InstallSilently(install::CInstallProc& worker, const install::CPayloadSource& release, bool& current) {
+    if (install::IsReleaseCurrent(release.Module(), Config().payloadFlags, Config().suiteFolder)) {
+        fw::LogStep(L"silent: release %lu is already installed: nothing to do", Config().releaseIdentity);
+        current = true;
+        return config::kResultOk;
+    }
+    if (Config().deltaRelease &&
+        install::FitOfRelease(release.Module(), install::EngineRootOf(Config().suiteFolder)) ==
+            install::DeltaFit::kNoBase) {
+        fw::LogStep(L"silent: the installed databases are none of the delta's bases: exit %d",
+                    config::kResultNoDeltaBase);
+        return config::kResultNoDeltaBase;
+    }
     windows::CSilentMsgHanlder notifier;
-    const bool sourceExists = !source.empty() && ::PathFileExistsW(source.c_str());
-    worker.SilentInstall(source, notifier);
+    worker.SilentInstall(release.Module(), notifier);
     notifier.Destroy();
-    if (sourceExists && worker.ResultCode() == 0) {
+    if (worker.ResultCode() == 0) {
         windows::FinishUpdate(nullptr);
         return config::kResultOk;
     }
@@ -90,7 +103,15 @@ int InstallSilently(install::CInstallProc& worker) {
 
 }  // namespace
 
-int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
+int ReadRelease(install::CPayloadSource& release) {
+    const int code = release.Open(Config().sourcePath);
+    if (code == config::kResultOk) Config().AdoptRelease(release.Values());
+    return code;
+}
+
+int RunSilentBranch(fw::UniqueHandleNull& ownGuard, bool& current) {
+    current = false;
+    Config().AdoptRelease(config::ReleaseValues());  // the program's own databases are not the run's
     if (!Config().suiteInstalled) {
         fw::LogStep(L"silent: suite not installed: exit %d", config::kResultSuiteNotInstalled);
         return config::kResultSuiteNotInstalled;
@@ -111,11 +132,17 @@ int RunSilentBranch(fw::UniqueHandleNull& ownGuard) {
         return handedOver;
     }
 
-    int result = RunSilentPreChecks();
-    if (result != config::kResultOk)
-        fw::LogStep(L"silent: pre-check failed: %d", result);
-    else
-        result = InstallSilently(worker);
+    install::CPayloadSource release;
+    int result = ReadRelease(release);
+    if (result != config::kResultOk) {
+        fw::LogStep(L"silent: the release cannot be read: %d", result);
+    } else {
+        result = RunSilentPreChecks();
+        if (result != config::kResultOk)
+            fw::LogStep(L"silent: pre-check failed: %d", result);
+        else
+            result = InstallSilently(worker, release, current);
+    }
 
     if (result != config::kResultOk) {
         fw::LogStep(L"silent: reporting %d", result);

@@ -8,13 +8,6 @@
 namespace config {
 namespace {
 
-constexpr DWORD kPayloadPresentBytes = 0x100000;
-
-bool ResourceLargerThan(HMODULE module, UINT id, DWORD bytes) {
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"FILE");
-    return info && ::SizeofResource(module, info) > bytes;
-}
-
 bool IsEssentialEdition() {
     fw::UniqueHkey key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE,
@@ -45,23 +38,21 @@ bool CInstallerConfig::Load(HMODULE module) {
                               : ChooseLanguageForUser(texts, ::GetUserDefaultUILanguage());
     if (suiteInstalled && IsEssentialEdition()) essentialEdition = true;
 
-    // A delta release keeps 511 and 513 empty; its engines are those it carries steps for,
-    // whatever their size (a day's patches are often smaller than the placeholder limit).
-    deltaRelease = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_DELTA_MANIFEST), L"FILE") != nullptr;
-    const DWORD present = deltaRelease ? 0 : kPayloadPresentBytes;
-    payloadFlags = 0;
-    if (ResourceLargerThan(module, deltaRelease ? IDR_BD_DELTA : IDR_BD_ARCHIVE, present))
-        payloadFlags |= kPayloadFirstEngine;
-    if (ResourceLargerThan(module, deltaRelease ? IDR_AVIRA_DELTA : IDR_AVIRA_ARCHIVE, present))
-        payloadFlags |= kPayloadSecondEngine;
-
     times.LoadIniResource(IDR_TIMES, module);
-    firstEngineTime = times.GetValue(L"UpdateTime", L"bd", L"0");
-    secondEngineTime = times.GetValue(L"UpdateTime", L"avira", L"0");
+    AdoptRelease(ReadReleaseValues(module));
 
     loadResult = texts.SelectSection(language, strings);
     if (loadResult) activeLanguage = language;
     return loadResult;
+}
+
+void CInstallerConfig::AdoptRelease(const ReleaseValues& release) {
+    payloadFlags = release.payloadFlags;
+    deltaRelease = release.delta;
+    firstEngineTime = release.firstEngineTime;
+    secondEngineTime = release.secondEngineTime;
+    releaseIdentity = release.identity;
+    if (release.noReport) noReport = true;
 }
 
 CInstallerConfig& Config() {

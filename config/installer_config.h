@@ -9,19 +9,21 @@
 #include <string>
 
 #include "config/ini_document.h"
+#include "config/release_values.h"
 
 namespace config {
-
-enum PayloadFlag : uint32_t {
-    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB (a delta: FILE 521 is there)
-    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB (a delta: FILE 523 is there)
-};
 
 class CInstallerConfig {
 public:
     // Reads the embedded resources of module (null: the program) and chooses the language.
     // False when the chosen language has no section (the program then ends with 101).
     bool Load(HMODULE module = nullptr);
+
+    // Makes release the one the run installs: its payload flags, database times and identity
+    // replace those read so far; its report setting adds to the program's and /noreport.
+    // A silent run adopts an empty release first, so that a run that never read its /src
+    // describes no databases.
+    void AdoptRelease(const ReleaseValues& release);
 
     IniSection strings;  // the active language's texts
     bool loadResult = false;
@@ -35,10 +37,12 @@ public:
     bool silent = false;
     bool showSuite = false;
     bool essentialEdition = false;
+    // The release's databases (the program's own until AdoptRelease).
     uint32_t payloadFlags = 0;
     bool deltaRelease = false;  // FILE 520: the release is a delta (install/delta/delta_manifest.h)
     std::wstring firstEngineTime = L"0";
     std::wstring secondEngineTime = L"0";
+    unsigned long releaseIdentity = 0;
     std::wstring sourcePath;
     // No report request of any kind: the switch /noreport, or "no_report" of section
     // "default" in FILE 502 not 0.

@@ -11,7 +11,6 @@
 #include "install/archive/archive_library.h"
 #include "install/archive/carried_archives.h"
 #include "install/archive/payload_extraction.h"
-#include "install/archive/payload_source.h"
 #include "install/fault_points.h"
 #include "install/progress.h"
 #include "install/script/shell.h"
@@ -133,23 +132,13 @@ bool CInstallProc::ExtractPayload(bool withSource) {
         SetResult(config::kResultCannotPrepare);
         return false;
     }
-    // The flags describe this program's own resources, also when the archives come from
-    // the payload source.
+    // A silent run's flags are its release's: the entry thread adopted them when it read it.
     const uint32_t flags = config::Config().payloadFlags;
-
-    HMODULE module = ::GetModuleHandleW(nullptr);
-    fw::UniqueModule payloadModule;
-    fw::UniqueFile payloadLock;
-    if (withSource) {
-        const int code = OpenPayloadSource(payloadSource_, payloadLock, payloadModule);
-        if (code != config::kResultOk) {
-            SetResult(code);
-            return false;
-        }
-        module = payloadModule.get();
+    if (withSource && !payloadModule_) {
+        SetResult(config::kResultSourceNotLoadable);
+        return false;
     }
-
-    return ExtractArchivesFrom(module, flags);
+    return ExtractArchivesFrom(withSource ? payloadModule_ : ::GetModuleHandleW(nullptr), flags);
 }
 
 void CInstallProc::ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags) {
@@ -368,16 +357,10 @@ void CInstallProc::WaitForActiveDefense() {
 
 // --- Silent run -------------------------------------------------------------------------------
 
-bool CInstallProc::SilentInstall(const std::wstring& payloadSource, ISilentNotifier& notifier) {
+bool CInstallProc::SilentInstall(HMODULE payloadModule, ISilentNotifier& notifier) {
     suiteFolder_ = config::Config().suiteFolder;
     if (suiteFolder_.empty()) return false;
-    if (payloadSource.empty() || !::PathFileExistsW(payloadSource.c_str())) {
-        // Installing nothing is not a success.
-        fw::LogStep(L"payload source \"%ls\" does not exist", payloadSource.c_str());
-        SetResult(config::kResultSourceNotLoadable);
-        return false;
-    }
-    payloadSource_ = payloadSource;
+    payloadModule_ = payloadModule;
 
     if (!notifier.Create()) {
         fw::LogStep(L"silent notifier cannot be created");

@@ -42,9 +42,10 @@ public:
     // Makes the unpacking stop at the next archive item (with 117). Any thread.
     void CancelInstall();
 
-    // The silent run on the calling thread: unpacks payloadSource's archives and installs on
-    // a helper thread while notifier's loop runs here. True when the result code is 0.
-    bool SilentInstall(const std::wstring& payloadSource, ISilentNotifier& notifier);
+    // The silent run on the calling thread: unpacks the archives of payloadModule (the release
+    // the caller opened and checked, CPayloadSource; loaded until this returns) and installs
+    // on a helper thread while notifier's loop runs here. True when the result code is 0.
+    bool SilentInstall(HMODULE payloadModule, ISilentNotifier& notifier);
 
     // Unpacks resource FILE 507 into "<suite folder>\installer.exe" for the suite's own copy
     // of the installer; true with that folder in path when it worked.
@@ -67,9 +68,9 @@ public:
     const CDeltaRelease& Delta() const { return delta_; }
 
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
-    // carried archive from the program (or, withSource, from the silent run's payload
-    // source); true when the last archive unpacked whole. RunInstall places and switches;
-    // true when the result code is 0.
+    // carried archive (the configuration's payload flags) from the program (or, withSource,
+    // from the silent run's payload module); true when the last archive unpacked whole. RunInstall places and
+    // switches; true when the result code is 0.
     bool ExtractPayload(bool withSource);
     // The archives of payloadFlags from module's resources into the extraction folder, with
     // the archive library already loaded (part of ExtractPayload).
@@ -122,7 +123,7 @@ private:
     HWND notifyWindow_ = nullptr;
     std::wstring workFolder_;
     std::wstring suiteFolder_;
-    std::wstring payloadSource_;
+    HMODULE payloadModule_ = nullptr;  // the silent run's release, owned by the caller
     int resultCode_ = 0;
     ISilentNotifier* notifier_ = nullptr;
     DWORD loopThreadId_ = 0;  // the thread that runs the notifier's loop

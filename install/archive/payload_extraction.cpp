@@ -6,6 +6,7 @@
 #include "install/archive/archive_callbacks.h"
 #include "install/archive/archive_library.h"
 #include "install/archive/archive_streams.h"
+#include "install/archive/item_path.h"
 
 namespace install {
 namespace {
@@ -61,21 +62,54 @@ fw::ComPtr<sz::IInArchive> OpenArchiveResource(HMODULE module, const wchar_t* ty
 
 }  // namespace
 
-bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, UINT64& size) {
+namespace {
+
+// Reads property id of item index into value; false when it is neither empty nor of type.
+bool ReadItemProperty(sz::IInArchive* archive, UINT32 index, PROPID id, VARTYPE type, PROPVARIANT& value) {
+    ::PropVariantClear(&value);
+    return archive->GetProperty(index, id, &value) == S_OK && (value.vt == VT_EMPTY || value.vt == type);
+}
+
+}  // namespace
+
+bool ListArchiveResource(HMODULE module, const wchar_t* type, UINT id, std::vector<ArchiveFileItem>& files) {
+    files.clear();
     HRESULT failure = S_OK;
     fw::ComPtr<sz::IInArchive> archive = OpenArchiveResource(module, type, id, failure);
     if (!archive) return false;
     UINT32 count = 0;
     archive->GetNumberOfItems(&count);
-    size = 0;
-    for (UINT32 i = 0; i < count; ++i) {
-        PROPVARIANT value;
-        ::PropVariantInit(&value);
-        if (archive->GetProperty(i, sz::kpidSize, &value) == S_OK && value.vt == VT_UI8)
-            size += value.uhVal.QuadPart;
-        ::PropVariantClear(&value);
+    PROPVARIANT value;
+    ::PropVariantInit(&value);
+    bool listed = true;
+    for (UINT32 i = 0; i < count && listed; ++i) {
+        ArchiveFileItem item;
+        listed = ReadItemProperty(archive.get(), i, sz::kpidIsDir, VT_BOOL, value);
+        const bool folder = listed && value.vt == VT_BOOL && value.boolVal != VARIANT_FALSE;
+        listed = listed && ReadItemProperty(archive.get(), i, sz::kpidPath, VT_BSTR, value);
+        if (!listed || folder) continue;
+        // Named as the extraction names it.
+        item.path =
+            value.vt == VT_EMPTY ? L"[Content]" : NormalizeItemPath(value.bstrVal ? value.bstrVal : L"");
+        listed =
+            IsContainedItemPath(item.path) && ReadItemProperty(archive.get(), i, sz::kpidSize, VT_UI8, value);
+        if (listed && value.vt == VT_UI8) item.size = value.uhVal.QuadPart;
+        listed = listed && ReadItemProperty(archive.get(), i, sz::kpidCRC, VT_UI4, value);
+        item.crcDefined = value.vt == VT_UI4;
+        if (item.crcDefined) item.crc = value.ulVal;
+        if (listed) files.push_back(item);
     }
+    ::PropVariantClear(&value);
     archive->Close();
+    FW_RETURN_IF(!listed, false, L"archive resource %u: its listing is not readable", id);
+    return true;
+}
+
+bool ArchiveResourceUnpackedSize(HMODULE module, const wchar_t* type, UINT id, UINT64& size) {
+    std::vector<ArchiveFileItem> files;
+    if (!ListArchiveResource(module, type, id, files)) return false;
+    size = 0;
+    for (const ArchiveFileItem& file : files) size += file.size;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "install/archive/extract_progress.h"
 
@@ -26,6 +27,19 @@ int ExtractArchiveResource(const std::wstring& outputFolder, HMODULE module, con
 // through the library's test mode; nothing is written anywhere. 0 when all items are intact;
 // -1 for the other failures of ExtractArchiveResource.
 int TestArchiveResource(HMODULE module, const wchar_t* type, UINT id);
+
+// A file of an archive as its headers list it.
+struct ArchiveFileItem {
+    std::wstring path;  // normalized (NormalizeItemPath), contained in the archive's folder
+    UINT64 size = 0;
+    UINT32 crc = 0;
+    bool crcDefined = false;
+};
+
+// The files (not the folders) of the archive resource from its headers, nothing decoded.
+// False when it does not open, a property has an unexpected type, or an item path would leave
+// the folder it is unpacked into; files is then incomplete.
+bool ListArchiveResource(HMODULE module, const wchar_t* type, UINT id, std::vector<ArchiveFileItem>& files);
 
 // The sum of the unpacked sizes of the files in the archive resource, from its headers;
 // false when it does not open.

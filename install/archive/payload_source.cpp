@@ -34,4 +34,21 @@ int OpenPayloadSource(const std::wstring& path, fw::UniqueFile& lock, fw::Unique
     return config::kResultOk;
 }
 
+int CPayloadSource::Open(const std::wstring& path) {
+    FW_RETURN_IF(path.empty() || !::PathFileExistsW(path.c_str()), config::kResultSourceNotLoadable,
+                 L"payload source \"%ls\" does not exist", path.c_str());
+    const int code = OpenPayloadSource(path, lock_, module_);
+    if (code != config::kResultOk) {
+        module_.reset();
+        lock_.reset();
+        return code;
+    }
+    values_ = config::ReadReleaseValues(module_.get());
+    fw::LogStep(L"release %ls: identity %lu, bd %ls, avira %ls, payload flags %lu, no_report %d",
+                path.c_str(), values_.identity, values_.firstEngineTime.c_str(),
+                values_.secondEngineTime.c_str(), static_cast<unsigned long>(values_.payloadFlags),
+                values_.noReport ? 1 : 0);
+    return config::kResultOk;
+}
+
 }  // namespace install

@@ -6,11 +6,9 @@
 #include "config/installer_config.h"
 #include "config/result_codes.h"
 #include "framework/run_log.h"
-#include "framework/unique_handle.h"
 #include "install/archive/archive_library.h"
 #include "install/archive/carried_archives.h"
 #include "install/archive/payload_extraction.h"
-#include "install/archive/payload_source.h"
 #include "install/delta/delta_release.h"
 #include "install/switch/staging_area.h"
 
@@ -22,7 +20,7 @@ struct LibraryUnloader {
 };
 
 int TestCarriedArchives(HMODULE module) {
-    // The flags describe this program's resources, as for an installation from a source.
+    // The release's flags: the configuration adopted them when the release was read.
     const uint32_t flags = config::Config().payloadFlags;
     int code = config::kResultOk;
     for (const CarriedArchive& archive : kCarriedArchives) {
@@ -42,22 +40,13 @@ std::wstring VerifyScratchFolder() {
 
 }  // namespace
 
-int VerifyPayload(const std::wstring& payloadSource) {
+int VerifyPayload(HMODULE module) {
     const std::wstring library = SuiteArchiveLibraryPath();
     if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
         fw::LogStep(L"verify: archive library %ls missing or not loadable", library.c_str());
         return config::kResultNoArchiveLibrary;
     }
     LibraryUnloader unloader;
-
-    HMODULE module = ::GetModuleHandleW(nullptr);
-    fw::UniqueFile lock;
-    fw::UniqueModule sourceModule;
-    if (!payloadSource.empty()) {
-        const int code = OpenPayloadSource(payloadSource, lock, sourceModule);
-        if (code != config::kResultOk) return code;
-        module = sourceModule.get();
-    }
     DeltaManifest manifest;
     if (ReadDeltaManifest(module, manifest) != DeltaManifestRead::kAbsent)
         return VerifyDeltaRelease(module, EngineRootOf(config::Config().suiteFolder), VerifyScratchFolder());

@@ -2,15 +2,14 @@
 // The checks an installation makes of its payload, made without writing anything: the
 // archive library, the payload source's signature, and every carried archive decoded and
 // checked against its CRCs in the library's test mode. Entry thread, before any worker.
-#include <string>
+#include <windows.h>
 
 namespace install {
 
-// payloadSource: the file whose resources hold the archives (its signature is checked as an
-// installation checks it); empty: this program's own resources. Returns the worker code an
-// installation would end its unpacking with: 0, kResultNoArchiveLibrary,
-// kResultBadSignature, kResultSourceNotLoadable or kResultExtractionFailed. The archive
+// module: the release whose archives are tested (a silent run's payload source, opened and
+// checked by CPayloadSource, or this program). Returns the worker code an installation would
+// end its unpacking with: 0, kResultNoArchiveLibrary or kResultExtractionFailed. The archive
 // library is unloaded again before it returns.
-int VerifyPayload(const std::wstring& payloadSource);
+int VerifyPayload(HMODULE module);
 
 }  // namespace install

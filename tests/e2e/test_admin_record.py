@@ -10,7 +10,7 @@ import unittest
 import vdbsilent
 from report_server import ReportServer
 from vdbsilent import SilentTestCase, vdbsuite, vdbwine, win
-from vdbtest import BIN_DIR
+from vdbtest import BIN_DIR, SOURCE_DIR
 
 RECORD_KEY = r"SOFTWARE\Tarvo Halvex\OfflineUpdate"
 INSTALLED_BD_TIME = 1400000000
@@ -26,8 +26,7 @@ class ResultRecordTest(SilentTestCase):
     def assertRecord(self, record, log, **expected):
         self.assertIsNotNone(record, log)
         self.assertRegex(record["LastRun"], LAST_RUN)
-        # scripts/pack writes the release identity (the newest database time) as 1.0.(id >> 16).(id & 0xFFFF)
-        self.assertEqual(record["PackageVersion"], f"1.0.{vdbsilent.BD_TIME >> 16}.{vdbsilent.BD_TIME & 0xFFFF}")
+        self.assertEqual(record["PackageVersion"], str(vdbsilent.BD_TIME), "the release's identity")
         self.assertEqual(record["PackageBdTime"], vdbsilent.BD_TIME)
         self.assertEqual(record["PackageAviraTime"], 0)
         self.assertEqual(record["InstalledAviraTime"], 0)
@@ -38,13 +37,15 @@ class ResultRecordTest(SilentTestCase):
         payload = vdbsilent.payload_variant()
         code, log = self.run_silent(payload)
         self.assertEqual(code, 0, log)
-        self.assertRecord(self.record(), log, LastResult=0, InstalledBdTime=vdbsilent.BD_TIME, RebootPending=0)
+        self.assertRecord(self.record(), log, LastResult=0, LastOutcome="installed", InstalledBdTime=vdbsilent.BD_TIME,
+                          RebootPending=0)
 
         # The suite's installer running: the pre-check ends the run, the record says so.
         with self.hold_mutex(r"Local\QTarvoSafeI18N"):
             code, log = self.run_silent(payload)
         self.assertEqual(code, 120, log)
-        self.assertRecord(self.record(), log, LastResult=120, InstalledBdTime=vdbsilent.BD_TIME, RebootPending=0)
+        self.assertRecord(self.record(), log, LastResult=120, LastOutcome="failed", InstalledBdTime=vdbsilent.BD_TIME,
+                          RebootPending=0)
 
     def test_a_deferred_replacement_signals_a_restart(self):
         payload = vdbsilent.payload_variant()
@@ -86,26 +87,37 @@ class NoReportTest(SilentTestCase):
         self.addCleanup(server.stop)
         unsigned_main = vdbsuite.suite_build_dir() / "unsigned" / "VaRazaVadi.exe"
         err_link = "default.err_link=" + server.url("/err?")
+        def release(key, *settings):
+            settings_args = [a for s in settings for a in ("--set", s)]
+            return vdbsilent.variant(key, *vdbsilent.bd_payload(vdbsilent.content_folder()), *settings_args)
+
+        reporting = release("err-link", err_link)
+        quiet = release("no-report", err_link, "default.no_report=1")
         cases = (
-            # name, variant, FILE 502 settings, switches, installed time, refused main program, exit code
-            ("/noreport: success and damaged files", "err-link", (err_link,), ("/noreport", "/show"), None, True, 0),
-            ("no_report=1: an error", "no-report", (err_link, "default.no_report=1"), (), vdbsilent.BD_TIME + 1000,
-             False, 115),
+            # name, the suite's copy, the release, switches, installed time, refused main program, exit code
+            ("/noreport: success and damaged files", reporting, reporting, ("/noreport", "/show"), None, True, 0),
+            ("no_report=1: an error", quiet, quiet, (), vdbsilent.BD_TIME + 1000, False, 115),
+            ("the release's no_report=1, the copy's 0: a success", reporting, quiet, (), vdbsilent.BD_TIME - 1000,
+             False, 0),
         )
-        for name, key, settings, switches, installed, refused_main, expected in cases:
+        for name, copy, payload, switches, installed, refused_main, expected in cases:
             with self.subTest(name):
                 self.suite = vdbsuite.provision(self.prefix, installed_bd_time=installed,
                                                 report_base=server.url("/safei18n/"))
                 if refused_main:
                     shutil.copyfile(unsigned_main, self.suite.folder / "VaRazaVadi.exe")
-                settings_args = [a for s in settings for a in ("--set", s)]
-                payload = vdbsilent.variant(key, *vdbsilent.bd_payload(vdbsilent.content_folder()), *settings_args)
-                code, log = self.run_silent(payload, *switches)
+                code, log = self.run_silent(payload, *switches, exe=self.suite_copy(copy))
                 self.assertEqual(code, expected, log)
                 self.assertIn("not sent, reports are switched off", log)
                 if refused_main:
                     self.assertIn("damaged-files report: not sent, reports are switched off", log)
                 self.assertEqual(server.targets(), [])
+
+
+def exit_codes() -> list:
+    """Every code of config/result_codes.h that a run can end with (not the report-only ones)."""
+    text = (SOURCE_DIR / "config" / "result_codes.h").read_text()
+    return sorted({int(m.group(1)) for m in re.finditer(r"= (\d+),(?!\s*//\s*report only)", text)})
 
 
 class HelpTest(SilentTestCase):
@@ -117,7 +129,10 @@ class HelpTest(SilentTestCase):
                 run = self.start(None, switch)
                 self.press_box(run, "/rebootcode", 1)
                 self.assertEqual(run.wait(60), 0, run.log())
-                self.assertIn("3010", run.log())  # the exit codes are listed too
+                shown = run.message_box("/rebootcode")
+                box = next(line for line in run.log().splitlines() if f"message box {shown}:" in line)
+                for code in exit_codes():
+                    self.assertRegex(box, rf"(?<!\d){code}(?!\d)", "every exit code is listed")
                 self.assertNotIn("guards taken", run.log())
         code, log = self.run_installer("/s", "/?")
         self.assertEqual(code, 0, log)

@@ -54,6 +54,8 @@ class SilentInstallTest(SilentTestCase):
             with self.subTest(EnableBD=before):
                 vdbwine.end_session(self.prefix)
                 vdbsuite.set_machine_keys(self.prefix, vdbsilent.ENGINE_SWITCHES_KEY, {"EnableBD": before})
+                # The release installed by the run before is current and would change nothing.
+                (self.engine / "bd" / "vdbup.dll").unlink(missing_ok=True)
                 code, log = self.run_silent(vdbsilent.payload_variant())
                 self.assertEqual(code, 0, log)
                 switches = self.machine_values(vdbsilent.ENGINE_SWITCHES_KEY)

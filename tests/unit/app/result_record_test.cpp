@@ -8,23 +8,20 @@
 
 namespace {
 
-TEST(DatabaseTimeValue, PlainDecimalTimesOnly) {
+// LastOutcome: what a deployment tool's report shows beside the exit code.
+TEST(RunOutcome, FollowsTheExitCodeAndTheKindOfRun) {
     const struct {
-        const wchar_t* text;
-        unsigned long expected;
+        int exitCode;
+        bool rollback, current;
+        const wchar_t* expected;
     } cases[] = {
-        {L"1457480645", 1457480645ul},
-        {L"0", 0},
-        {L"4294967295", 4294967295ul},
-        {L"4294967296", 0},
-        {L"", 0},
-        {L" 1457480645", 0},
-        {L"1457480645 ", 0},
-        {L"-5", 0},
-        {L"12345678901", 0},
-        {L"1e9", 0},
+        {0, false, false, L"installed"},     {3010, false, false, L"installed"}, {0, false, true, L"current"},
+        {0, true, false, L"rolledback"},     {3010, true, false, L"rolledback"}, {115, false, false, L"failed"},
+        {125, true, false, L"failed"},       {124, false, true, L"failed"},      {122, false, false, L"failed"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::DatabaseTimeValue(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_STREQ(app::OutcomeName(app::OutcomeOf(c.exitCode, c.rollback, c.current)), c.expected)
+            << c.exitCode << " rollback " << c.rollback << " current " << c.current;
 }
 
 TEST(LocalTimeIso8601, DateTimeAndOffset) {

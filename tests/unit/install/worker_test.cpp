@@ -206,7 +206,7 @@ bool LiveHeapBlockBeginsWith(const wchar_t* text) {
 struct SilentCall {
     install::CInstallProc* worker;
     install::ISilentNotifier* notifier;
-    const wchar_t* source;
+    HMODULE source;
     std::atomic<bool> returned{false};
 
     static DWORD WINAPI Run(void* param) {
@@ -456,10 +456,8 @@ TEST_F(WorkerTest, SilentInstallReturnsOnlyAfterItsThreadHasEnded) {
     Gate gate;
     VanishedNotifier notifier(gate);
     install::CInstallProc worker;
-    wchar_t source[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, source, MAX_PATH);  // exists; fails the signature check
-
-    SilentCall call{&worker, &notifier, source};
+    // This program carries no archives: the thread's unpacking fails at once.
+    SilentCall call{&worker, &notifier, ::GetModuleHandleW(nullptr)};
     fw::UniqueHandleNull caller(::CreateThread(nullptr, 0, &SilentCall::Run, &call, 0, nullptr));
     ASSERT_TRUE(caller);
     ASSERT_TRUE(gate.Entered(30000));
