@@ -1,6 +1,7 @@
 """Delta releases through the real installer: a delta made from one base, and one made from three
 bases, each applied from every base byte for byte; a machine holding none of the bases (or a
-base with one file changed by hand) ends with 126 before any suite component is touched; a delta
+base with one file changed by hand) ends with 126, one holding newer databases with 115, before
+any suite component is touched; a delta
 whose check fails ends with 117; /verify says the same without changing anything; a rollback
 after a delta returns the base set; the delta's 511 and 513 are placeholders."""
 import random
@@ -16,6 +17,7 @@ import vdbwine  # noqa: E402
 
 DAY = 86400
 UPDATE = r"bd\Plugins\update_BD.txt"
+RECORD = r"SOFTWARE\Tarvo Halvex\OfflineUpdate"
 
 
 def release_sets() -> list:
@@ -103,26 +105,31 @@ class DeltaReleaseTest(SilentTestCase):
                 self.assertEqual(self.engine_snapshot(), NEW, log)
                 # Three files change every day, and one is added: the kept module is not rebuilt.
                 self.assertIn(f"rebuilt {3 + 3 - installed} files", log)
-                record = self.machine_values(r"SOFTWARE\Tarvo Halvex\OfflineUpdate")
+                record = self.machine_values(RECORD)
                 self.assertEqual((record["PackageKind"], record["DeltaBase"]), ("delta", str(BD_TIME + installed * DAY)))
 
         # The machine now holds the new set: once more changes nothing.
         code, log = self.run_delta(delta_release([0, 1, 2]))
         self.assertEqual(code, 0, log)
-        self.assertIn("already current", log)
+        self.assertIn("already installed: nothing to do", log)
+        self.assertNotIn("action script", log)
         self.assertEqual(self.engine_snapshot(), NEW)
+        self.assertEqual(self.machine_values(RECORD)["LastOutcome"], "current")
 
-    def test_no_base_installed_ends_with_126_before_the_suite_is_touched(self):
+    def test_no_base_or_newer_databases_end_before_the_suite_is_touched(self):
         by_hand = {**SETS[1], r"bd\vdbup.dll": b"changed by hand"}
-        for name, installed in (("none of the bases", engine_files(seed=9)), ("a base changed by hand", by_hand)):
+        newer = {**SETS[2], UPDATE: f"2016-04-01\r\n1\r\nUpdate time GMT: {BD_TIME + 9 * DAY}\r\n7.1\r\n".encode()}
+        for name, installed, expected in (("none of the bases", engine_files(seed=9), 126),
+                                          ("a base changed by hand", by_hand, 126),
+                                          ("newer databases than the delta's", newer, 115)):
             with self.subTest(name):
                 self.install_set(installed)
                 delta = delta_release([0, 1, 2])
                 code, log = self.run_delta(delta, "/verify")
-                self.assertEqual(code, 126, log)
+                self.assertEqual(code, expected, log)
                 journal = self.suite.journal()
                 code, log = self.run_delta(delta)
-                self.assertEqual(code, 126, log)
+                self.assertEqual(code, expected, log)
                 # The signature check asks the suite's base library and the report its localization
                 # library; no program or service of the suite is touched.
                 touched = [e for e in self.suite.journal()[len(journal):] if e.component not in ("baselib", "i18n")]
