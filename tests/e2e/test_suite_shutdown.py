@@ -11,18 +11,20 @@ import unittest
 
 from vdbtest import SOURCE_DIR, WineTestCase, win
 
-import vdbsuite  # noqa: E402 (found through the path vdbtest sets)
+import vdbsilent  # noqa: E402 (found through the path vdbtest sets)
+import vdbsuite  # noqa: E402
 import vdbsuite_services  # noqa: E402
 
 class SilentRunCase(WineTestCase):
     """A suite provisioned in the test's prefix and a signed payload run as its VdbUpd.exe."""
 
     def make_suite(self, *misbehaviours, script=None):
-        self.suite = vdbsuite.provision(self.prefix, installed_bd_time=1500000000)
+        self.suite = vdbsuite.provision(self.prefix, installed_bd_time=vdbsilent.BD_TIME - 1000)
         if misbehaviours:
             vdbsuite_services.misbehave(self.suite, *misbehaviours)
-        # No databases: the run is about the suite around the placement, not the files placed.
-        args = ["--trust-test-signer"]
+        # A small set of databases: the run is about the suite around the placement, not the
+        # files placed, but a release that carries nothing is already installed and shuts nothing down.
+        args = ["--trust-test-signer", *vdbsilent.bd_payload(vdbsilent.content_folder())]
         if script:
             (self.work / "script.ini").write_text(script, encoding="utf-8")
             args += ["--script", self.work / "script.ini"]
