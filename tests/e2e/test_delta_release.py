@@ -2,12 +2,14 @@
 bases, each applied from every base byte for byte; a machine holding none of the bases (or a
 base with one file changed by hand) ends with 126, one holding newer databases with 115, before
 any suite component is touched; a delta
-whose check fails ends with 117; /verify says the same without changing anything; a rollback
-after a delta returns the base set; the delta's 511 and 513 are placeholders."""
+whose check fails ends with 117; /verify says the same without changing anything; the window installs a delta
+or shows the error; a rollback after a delta returns the base set; the delta's 511 and 513 are
+placeholders."""
 import random
 import shutil
 import unittest
 
+import vdbscreen
 import vdbsilent
 from vdbsilent import BD_TIME, SilentTestCase, engine_files, sign, variant, win
 from vdbtest import BIN_DIR  # noqa: E402 (puts scripts/ on the path)
@@ -18,6 +20,7 @@ import vdbwine  # noqa: E402
 DAY = 86400
 UPDATE = r"bd\Plugins\update_BD.txt"
 RECORD = r"SOFTWARE\Tarvo Halvex\OfflineUpdate"
+WM_COMMAND, ID_INSTALL, IDOK = 0x0111, 5000, 1
 
 
 def release_sets() -> list:
@@ -138,14 +141,24 @@ class DeltaReleaseTest(SilentTestCase):
                 self.assertEqual(self.engine_snapshot(), installed)
                 self.assertFalse((self.engine.parent / vdbsilent.STAGING / "new").exists())
 
-    def test_the_window_shows_the_error_when_no_base_is_installed(self):
+    def test_the_window_installs_a_delta_or_says_that_no_base_is_installed(self):
+        delta = delta_release([0, 1, 2])
         installed = engine_files(seed=9)
         self.install_set(installed)
-        run = self.start(delta_release([0, 1, 2]))
-        self.press_box(run, "not a release this delta was made from", 1)
+        run = self.start(delta)
+        self.press_box(run, "not a release this delta was made from", IDOK)
         self.assertEqual(run.wait(60), 0, run.log())
         self.assertNotIn("action script", run.log())
         self.assertEqual(self.engine_snapshot(), installed)
+
+        self.install_set(SETS[1])
+        run = self.start(delta)
+        run.wait_for_log("main window: ready", timeout=60)
+        window = [w for w in vdbscreen.windows_of_class(self, "QTarvoInstallerClass") if w["visible"]][0]
+        self.assertEqual(self.tool("post", window["hwnd"], WM_COMMAND, ID_INSTALL, 0).returncode, 0)
+        self.assertEqual(run.wait(180), 0, run.log())
+        self.assertIn("main window: worker result 0", run.log())
+        self.assertEqual(self.engine_snapshot(), NEW, run.log())
 
     def test_a_result_that_fails_its_check_ends_with_117_and_changes_nothing(self):
         self.install_set(SETS[1])
