@@ -1,10 +1,9 @@
 """Delta releases through the real installer: a delta made from one base, and one made from three
 bases, each applied from every base byte for byte; a machine holding none of the bases (or a
 base with one file changed by hand) ends with 126, one holding newer databases with 115, before
-any suite component is touched; a delta
-whose check fails ends with 117; /verify says the same without changing anything; the window installs a delta
-or shows the error; a rollback after a delta returns the base set; the delta's 511 and 513 are
-placeholders."""
+any suite component is touched; a delta whose check fails ends with 117; /verify says the same
+without changing anything; the window installs a delta or shows the error; a rollback after a
+delta returns the base set; the delta's 511 and 513 are placeholders."""
 import random
 import shutil
 import unittest
