@@ -9,6 +9,7 @@
 #include "config/result_codes.h"
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "install/delta/delta_release.h"
 #include "install/engine_database.h"
 
 namespace app {
@@ -88,6 +89,9 @@ ResultRecord CollectResultRecord(config::ResultCode exitCode, RunOutcome outcome
     const unsigned long identity = config::Config().releaseIdentity;
     record.packageVersion = identity ? std::to_wstring(identity) : std::wstring();
     record.lastOutcome = OutcomeName(outcome);
+    const install::ReleaseKindNote& kind = install::RunReleaseKind();
+    record.packageKind = kind.delta || config::Config().deltaRelease ? L"delta" : L"full";
+    record.deltaBase = kind.base;
     return record;
 }
 
@@ -112,6 +116,8 @@ void WriteResultRecord(const ResultRecord& record) {
     note(SetDword(key.get(), L"RebootPending", record.rebootPending ? 1 : 0));
     note(SetText(key.get(), L"PackageVersion", record.packageVersion));
     note(SetText(key.get(), L"LastOutcome", record.lastOutcome));
+    note(SetText(key.get(), L"PackageKind", record.packageKind));
+    note(SetText(key.get(), L"DeltaBase", record.deltaBase));
     if (failed != ERROR_SUCCESS)
         fw::LogStep(L"result record: a value could not be written (error %ld)", failed);
     else

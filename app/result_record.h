@@ -22,6 +22,8 @@ struct ResultRecord {
     // The identity of the release the run installed from, in decimal; "" when it read none.
     std::wstring packageVersion;
     std::wstring lastOutcome;  // OutcomeName()
+    std::wstring packageKind;  // "full" or "delta"
+    std::wstring deltaBase;    // a delta's base found installed (its identity), else ""
 };
 
 // What a run did, for the record's "LastOutcome".

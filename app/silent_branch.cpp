@@ -11,9 +11,11 @@
 #include "config/suite_library.h"
 #include "config/suite_tray_path.h"
 #include "framework/run_log.h"
+#include "install/delta/delta_release.h"
 #include "install/engine_database.h"
 #include "install/install_proc.h"
 #include "install/release_check.h"
+#include "install/switch/staging_area.h"
 #include "report/report.h"
 #include "system/os_version.h"
 #include "windows/finish_update.h"
@@ -82,6 +84,13 @@ config::ResultCode InstallSilently(install::CInstallProc& worker, const install:
         fw::LogStep(L"silent: release %lu is already installed: nothing to do", Config().releaseIdentity);
         current = true;
         return config::kResultOk;
+    }
+    if (Config().deltaRelease &&
+        install::FitOfRelease(release.Module(), install::EngineRootOf(Config().suiteFolder)) ==
+            install::DeltaFit::kNoBase) {
+        fw::LogStep(L"silent: the installed databases are none of the delta's bases: exit %d",
+                    config::kResultNoDeltaBase);
+        return config::kResultNoDeltaBase;
     }
     windows::CSilentMsgHanlder notifier;
     worker.SilentInstall(release.Module(), notifier);

@@ -48,6 +48,7 @@ bool CInstallerConfig::Load(HMODULE module) {
 
 void CInstallerConfig::AdoptRelease(const ReleaseValues& release) {
     payloadFlags = release.payloadFlags;
+    deltaRelease = release.delta;
     firstEngineTime = release.firstEngineTime;
     secondEngineTime = release.secondEngineTime;
     releaseIdentity = release.identity;

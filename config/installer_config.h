@@ -40,6 +40,7 @@ public:
     bool essentialEdition = false;
     // The release's databases (the program's own until AdoptRelease).
     uint32_t payloadFlags = 0;
+    bool deltaRelease = false;  // FILE 520: the release is a delta (install/delta/delta_manifest.h)
     std::wstring firstEngineTime = L"0";
     std::wstring secondEngineTime = L"0";
     unsigned long releaseIdentity = 0;

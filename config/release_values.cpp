@@ -46,9 +46,13 @@ unsigned long ReleaseIdentity(const std::wstring& firstEngineTime, const std::ws
 ReleaseValues ReadReleaseValues(HMODULE module) {
     if (!module) module = ::GetModuleHandleW(nullptr);
     ReleaseValues release;
-    if (ResourceLargerThan(module, IDR_BD_ARCHIVE, kPayloadPresentBytes))
+    // A delta release keeps 511 and 513 empty; its engines are those it carries steps for,
+    // whatever their size (a day's patches are often smaller than the placeholder limit).
+    release.delta = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_DELTA_MANIFEST), L"FILE") != nullptr;
+    const DWORD present = release.delta ? 0 : kPayloadPresentBytes;
+    if (ResourceLargerThan(module, release.delta ? IDR_BD_DELTA : IDR_BD_ARCHIVE, present))
         release.payloadFlags |= kPayloadFirstEngine;
-    if (ResourceLargerThan(module, IDR_AVIRA_ARCHIVE, kPayloadPresentBytes))
+    if (ResourceLargerThan(module, release.delta ? IDR_AVIRA_DELTA : IDR_AVIRA_ARCHIVE, present))
         release.payloadFlags |= kPayloadSecondEngine;
     CIniDocument times;
     times.LoadIniResource(IDR_TIMES, module);

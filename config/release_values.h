@@ -11,8 +11,8 @@
 namespace config {
 
 enum PayloadFlag : uint32_t {
-    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB
-    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB
+    kPayloadFirstEngine = 1u << 0,   // FILE 511 is larger than 1 MiB (a delta: FILE 521 is there)
+    kPayloadSecondEngine = 1u << 1,  // FILE 513 is larger than 1 MiB (a delta: FILE 523 is there)
 };
 
 struct ReleaseValues {
@@ -20,6 +20,7 @@ struct ReleaseValues {
     std::wstring firstEngineTime = L"0";   // "bd" of FILE 506's "UpdateTime"
     std::wstring secondEngineTime = L"0";  // "avira" of the same section
     bool noReport = false;                 // "no_report" of FILE 502's "default" not 0
+    bool delta = false;                    // FILE 520: a delta release (install/delta/delta_manifest.h)
     // The newest database time of FILE 506, or the image's time stamp when it has none: the
     // number scripts/pack writes to the manifest, --inspect and the version resource.
     unsigned long identity = 0;

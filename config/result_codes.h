@@ -31,6 +31,7 @@ enum ResultCode : int {
     kResultSourceNotLoadable = 123,  // the payload source is missing or not a resource module
     kResultNotPlaced = 124,          // the databases could not be placed; the previous set was kept
     kResultNoPreviousSet = 125,      // a rollback found no previous set to return to
+    kResultNoDeltaBase = 126,        // a delta release, and the installed set is none of its bases
     kResultNoWorker = 333,           // the installation worker cannot be created
     // Only with /rebootcode: success, and files are swapped in at the next restart.
     kResultRestartRequired = 3010,

@@ -107,6 +107,11 @@ bool CInstallProc::RunInstall() {
         PostProgress(notifyWindow_, 100);
         return false;
     }
+    if (delta_.Loaded() && !RebuildDeltaSet()) {
+        PostProgress(notifyWindow_, 90);
+        PostProgress(notifyWindow_, 100);
+        return resultCode_ == 0;
+    }
     CShell(suiteFolder_).RunScript(L"FILE", IDR_ACTIONS);  // best effort by design
     PlaceExtractedFiles();
     PostProgress(notifyWindow_, 90);

@@ -22,6 +22,7 @@
 #include "framework/unique_handle.h"
 #include "framework/worker_thread.h"
 #include "install/archive/extract_callback.h"
+#include "install/delta/delta_release.h"
 #include "install/silent_notifier_link.h"
 #include "install/switch/staged_flush.h"
 #include "install/switch/staging_area.h"
@@ -67,6 +68,8 @@ public:
         return unpackFolder_.empty() ? workFolder_ + L"temp_files" : unpackFolder_;
     }
     const std::vector<std::wstring>& ExtractedFiles() const { return extractedFiles_; }
+    // The delta release this run installs (Loaded() false for a full release).
+    const CDeltaRelease& Delta() const { return delta_; }
 
     // The steps, for the thread that runs the installation. ExtractPayload unpacks every
     // carried archive (the configuration's payload flags) from the program (or, withSource,
@@ -103,6 +106,8 @@ private:
     void SetResult(config::ResultCode code);
     bool EnsureArchiveLibrary();
     void PlaceExtractedFiles();
+    bool UnpackDeltaSteps(HMODULE module);
+    bool RebuildDeltaSet();
     void ChooseUnpackFolder(HMODULE module, uint32_t payloadFlags);
     bool TakeStagingArea(const StagingArea& area);
     void SwitchSet(const StagingArea& area, const SwapJournal& journal);
@@ -115,6 +120,7 @@ private:
 
     std::vector<std::wstring> extractedFiles_;
     std::map<std::wstring, ItemChecksum> checksums_;
+    CDeltaRelease delta_;  // loaded when the release is a delta
     std::wstring unpackFolder_;
     CStagedFileFlusher flusher_;  // the files unpacked into the staging folder
     StagingArea staging_;         // set while the run unpacks into or switches from it

@@ -105,6 +105,15 @@ bool CInstallProc::TakeStagingArea(const StagingArea& area) {
 }
 
 bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
+    switch (delta_.Load(module)) {
+        case DeltaManifestRead::kRead:
+            return UnpackDeltaSteps(module);
+        case DeltaManifestRead::kDamaged:
+            SetResult(config::kResultExtractionFailed);
+            return false;
+        case DeltaManifestRead::kAbsent:
+            break;
+    }
     ChooseUnpackFolder(module, payloadFlags);
     const std::wstring outputFolder = ExtractionFolder();
     int last = -1;

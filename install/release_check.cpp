@@ -7,6 +7,8 @@
 #include "install/archive/carried_archives.h"
 #include "install/archive/crc32.h"
 #include "install/archive/payload_extraction.h"
+#include "install/delta/delta_manifest.h"
+#include "install/delta/installed_base.h"
 #include "install/lower_case.h"
 #include "install/switch/restart_pending.h"
 #include "install/switch/staging_area.h"
@@ -74,6 +76,10 @@ bool IsReleaseInstalled(HMODULE module, uint32_t payloadFlags, const std::wstrin
 }
 
 bool IsReleaseCurrent(HMODULE module, uint32_t payloadFlags, const std::wstring& suiteFolder) {
+    // A delta's manifest lists the new set's sizes and CRCs itself: no archive to list.
+    DeltaManifest delta;
+    if (ReadDeltaManifest(module, delta) == DeltaManifestRead::kRead)
+        return IsDeltaReleaseInstalled(delta, EngineRootOf(suiteFolder));
     const std::wstring library = SuiteArchiveLibraryPath();
     if (library.empty() || !::PathFileExistsW(library.c_str()) || !LoadArchiveLibrary(library)) {
         fw::LogStep(L"release check: archive library %ls missing or not loadable", library.c_str());

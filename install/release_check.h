@@ -21,6 +21,8 @@ namespace install {
 bool IsReleaseInstalled(HMODULE module, uint32_t payloadFlags, const std::wstring& suiteFolder,
                         const std::vector<std::wstring>& pending);
 
+// For a delta release (install/delta/): every file of its new set installed with its size and
+// CRC-32 (renames pending for the restart are not counted). For a full release:
 // IsReleaseInstalled with the session manager's pending renames as they are now and the
 // suite's archive library loaded for the call (unloaded again before it returns); false when
 // the library cannot be loaded.

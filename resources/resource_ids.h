@@ -6,3 +6,9 @@
 #define IDR_HANDOVER_ARCHIVE 507
 #define IDR_BD_ARCHIVE 511
 #define IDR_AVIRA_ARCHIVE 513
+// A delta release (scripts/pack --delta-from): its manifest and the 7z archives of its patches,
+// one per engine. A full release has none of them; a delta keeps 511 and 513 empty, so that an
+// installer that knows no deltas finds nothing to place in it.
+#define IDR_DELTA_MANIFEST 520
+#define IDR_BD_DELTA 521
+#define IDR_AVIRA_DELTA 523

@@ -8,6 +8,7 @@ import subprocess
 from pathlib import Path
 
 import vdbarchive
+import vdbdelta
 import vdbpe
 import vdbsign
 import vdbversion
@@ -22,7 +23,7 @@ SETTINGS_SECTIONS = ("default", "font")  # every other section of FILE 502 is a 
 PIN_KEY = "maker_cert_sha256"
 ACCEPTED, DAMAGED, REFUSED = 0, 1, 2
 # What the manifest and --inspect --json say alike about one release.
-SHARED_FIELDS = ("release", "times", "archives", "signer", "output", "tool_commit")
+SHARED_FIELDS = ("release", "times", "archives", "delta", "signer", "output", "tool_commit")
 
 
 def decode_text(data: bytes) -> str:
@@ -192,6 +193,7 @@ def inspect(path: Path) -> dict:
     report["version"] = {"file_version": fixed[0] if fixed else None, "product_version": fixed[1] if fixed else None,
                          "ProductVersion": strings.get("ProductVersion"), "ReleaseId": strings.get("ReleaseId")}
     report["archives"] = [archive_entry(image, resource_id, name, damage) for resource_id, name in ARCHIVES]
+    report["delta"] = vdbdelta.inspect_delta(image, damage)
 
     texts = file_resource(image, TEXTS, "configuration and texts", damage)
     names, sections = parse_ini(decode_text(texts)) if texts is not None else ([], {})
@@ -239,6 +241,8 @@ def print_report(report: dict):
                   f" {len(archive['items'])} files")
             for item in archive["items"]:
                 print(f"  {item['size']:>12,}  {item['crc32']}  {item['path']}")
+        if report["delta"]:
+            vdbdelta.print_delta(report["delta"], utc)
         print(f"languages: {', '.join(report['languages'])} (offered: {report['language_list']})")
         changes = report["changed_settings"]
         print("settings of FILE 502 that differ from the shipped ones:" + ("" if changes else " none"))

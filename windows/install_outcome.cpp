@@ -25,6 +25,8 @@ const wchar_t* FailureTextKey(config::ResultCode code) {
             return L"ERROR_NEWER_VERSION_INSTALLED";
         case config::kResultNotPlaced:
             return L"ERROR_NOT_PLACED";
+        case config::kResultNoDeltaBase:
+            return L"ERROR_DELTA_NO_BASE";
         default:
             return L"ERROR_INSTALL_FAILED";
     }

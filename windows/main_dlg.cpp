@@ -6,9 +6,11 @@
 #include "framework/app_module.h"
 #include "framework/center_window.h"
 #include "framework/run_log.h"
+#include "install/delta/delta_release.h"
 #include "install/engine_database.h"
 #include "install/interactive_worker.h"
 #include "install/progress.h"
+#include "install/switch/staging_area.h"
 #include "report/report.h"
 #include "resources/skin_image_ids.h"
 #include "skin/dpi_scale.h"
@@ -156,6 +158,13 @@ bool CMainDlg::RunStartChecks() {
     if (install::GetDatabaseState() == install::kInstalledDatabaseNewer) {
         ShowError(L"ERROR_NEWER_VERSION_INSTALLED");
         CloseMainWindow(0, config::kResultDatabaseNewer);
+        return false;
+    }
+    if (Config().deltaRelease &&
+        install::FitOfRelease(nullptr, install::EngineRootOf(Config().suiteFolder)) ==
+            install::DeltaFit::kNoBase) {
+        ShowError(L"ERROR_DELTA_NO_BASE");
+        CloseMainWindow(0, config::kResultNoDeltaBase);
         return false;
     }
     // The unpacking runs meanwhile: a failure that has already happened is seen here, a later

@@ -20,4 +20,10 @@ inline constexpr CarriedArchive kCarriedArchives[] = {
     {config::kPayloadSecondEngine, IDR_AVIRA_ARCHIVE},
 };
 
+// The same engines' archives of a delta release: patches and whole files, not the set itself.
+inline constexpr CarriedArchive kDeltaArchives[] = {
+    {config::kPayloadFirstEngine, IDR_BD_DELTA},
+    {config::kPayloadSecondEngine, IDR_AVIRA_DELTA},
+};
+
 }  // namespace install

@@ -9,6 +9,8 @@
 #include "install/archive/archive_library.h"
 #include "install/archive/carried_archives.h"
 #include "install/archive/payload_extraction.h"
+#include "install/delta/delta_release.h"
+#include "install/switch/staging_area.h"
 
 namespace install {
 namespace {
@@ -28,6 +30,14 @@ config::ResultCode TestCarriedArchives(HMODULE module) {
     return code;
 }
 
+// A fresh folder in Temp for a delta's trial rebuild.
+std::wstring VerifyScratchFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"Tarvo_verify_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+           std::to_wstring(::GetTickCount());
+}
+
 }  // namespace
 
 config::ResultCode VerifyPayload(HMODULE module) {
@@ -37,6 +47,9 @@ config::ResultCode VerifyPayload(HMODULE module) {
         return config::kResultNoArchiveLibrary;
     }
     LibraryUnloader unloader;
+    DeltaManifest manifest;
+    if (ReadDeltaManifest(module, manifest) != DeltaManifestRead::kAbsent)
+        return VerifyDeltaRelease(module, EngineRootOf(config::Config().suiteFolder), VerifyScratchFolder());
     return TestCarriedArchives(module);
 }
 

@@ -48,12 +48,17 @@ TEST_F(ShippedTexts, EveryLanguageSectionIsOffered) {
 }
 
 TEST_F(ShippedTexts, EveryOutcomeIsSaidInEveryLanguage) {
-    const config::ResultCode codes[] = {
-        config::kResultCannotPrepare,    config::kResultSuiteFolderNotWritable,
-        config::kResultFileMissing,      config::kResultLowDiskSpace,
-        config::kResultNotLocalDisk,     config::kResultNoArchiveLibrary,
-        config::kResultExtractionFailed, config::kResultNotPlaced,
-        config::kResultNoWorker,         static_cast<config::ResultCode>(12345)};
+    const config::ResultCode codes[] = {config::kResultCannotPrepare,
+                                        config::kResultSuiteFolderNotWritable,
+                                        config::kResultFileMissing,
+                                        config::kResultLowDiskSpace,
+                                        config::kResultNotLocalDisk,
+                                        config::kResultNoArchiveLibrary,
+                                        config::kResultExtractionFailed,
+                                        config::kResultNotPlaced,
+                                        config::kResultNoWorker,
+                                        config::kResultNoDeltaBase,
+                                        static_cast<config::ResultCode>(12345)};
     for (const std::wstring& code : Listed()) {
         Select(code);
         for (config::ResultCode result : codes) {
