@@ -20,7 +20,9 @@ class CShadow : public fw::CWindowImpl,
                 public fw::CMessageFilter,
                 public CTransparentWnd<CShadow> {
 public:
-    static constexpr DWORD kStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
+    // Created hidden: a layered window shown before its first UpdateLayeredWindow is a black
+    // rectangle under Wine until then. Its owner shows it once it is placed and drawn.
+    static constexpr DWORD kStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW;
 
     ~CShadow() override;

@@ -363,6 +363,33 @@ class MainWindowOnScreenTest(MainWindowCase):
 
 
 @unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
+class MainWindowOpeningTest(MainWindowCase):
+    def test_no_frame_shows_the_window_black_while_it_opens(self):
+        # Every frame from the start to a while after the window is drawn, over a white screen:
+        # a window shown before it is drawn stands there solid black. The fault showed in most
+        # openings, not all, so there are several.
+        display = vdbscreen.start_display(self, white_root=True)
+        grabber = vdbscreen.FrameGrabber(display)
+        self.addCleanup(grabber.close)
+        for opening in range(4):
+            run = self.start(vdbsilent.payload_variant(), env=self.env(DISPLAY=display))
+            frames, drawn_at = [], None
+            while drawn_at is None or time.monotonic() < drawn_at + 0.5:
+                frames.append(vdbscreen.black_mask(grabber.grab(0, 0, 1024, 768)))
+                if drawn_at is None and "main window: ready" in run.log():
+                    drawn_at = time.monotonic()
+                self.assertIsNone(run.process.poll(), run.log())
+            window = self.main_window(run)
+            left, top, right, bottom = window["rect"]
+            area = (right - left) * (bottom - top)
+            for number, mask in enumerate(frames):
+                black = sum(mask[row * 1024 + left:row * 1024 + right].count(0) for row in range(top, bottom))
+                self.assertLess(black, area // 10, f"opening {opening}, frame {number} of {len(frames)}")
+            self.post(window, WM_CLOSE)
+            self.finish(run, 60)
+
+
+@unittest.skipUnless(vdbscreen.HAVE_SCREEN_TOOLS, "needs Xvfb, xdotool and ImageMagick")
 class MainWindowDpiTest(MainWindowCase):
     """At 96, 144 and 192 dots per inch (the prefix's LogPixels) the window is drawn at its
     scale: its size, its controls' places and its texts grow with it, none cut off."""

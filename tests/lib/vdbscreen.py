@@ -1,5 +1,6 @@
 """Windows on an X display of a test's own: a private Xvfb, the real pointer (xdotool),
 screenshots and their pixels, and the top-level windows of a class (tools/wintool.exe)."""
+import ctypes
 import os
 import re
 import shutil
@@ -12,10 +13,12 @@ from pathlib import Path
 HAVE_SCREEN_TOOLS = bool(shutil.which("xdotool") and shutil.which("import") and shutil.which("Xvfb"))
 
 
-def start_display(test: unittest.TestCase, screen="1024x768x24") -> str:
-    """A private Xvfb, ended with the test; returns its DISPLAY value."""
+def start_display(test: unittest.TestCase, screen="1024x768x24", white_root=False) -> str:
+    """A private Xvfb, ended with the test; returns its DISPLAY value. A white root tells a
+    black window from the empty screen."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"] +
+                              (["-wr"] if white_root else []),
                               pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -85,6 +88,59 @@ def screenshot(display: str, path: Path) -> Path:
     path.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(["import", "-window", "root", str(path)], check=True, env=dict(os.environ, DISPLAY=display))
     return path
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class FrameGrabber:
+    """Screenshots of a display as fast as its server hands them out (Xlib directly, a few
+    milliseconds a frame where `import` takes a tenth of a second): for what lasts one frame."""
+
+    def __init__(self, display: str):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise AssertionError(f"cannot open display {display}")
+        self.root = self.x11.XDefaultRootWindow(self.connection)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+    def grab(self, x: int, y: int, width: int, height: int) -> bytes:
+        """The rectangle as 32-bit BGRX rows."""
+        image = self.x11.XGetImage(self.connection, self.root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise AssertionError("XGetImage failed")
+        try:
+            frame = image.contents
+            if frame.bits_per_pixel != 32:
+                raise AssertionError(f"{frame.bits_per_pixel} bits a pixel")
+            rows = ctypes.string_at(frame.data, frame.bytes_per_line * height)
+            return b"".join(rows[r * frame.bytes_per_line:r * frame.bytes_per_line + width * 4] for r in range(height))
+        finally:
+            self.x11.XDestroyImage(image)
+
+
+def black_mask(frame: bytes) -> bytes:
+    """One byte a pixel of a frame from FrameGrabber, 0 where the pixel is pure black."""
+    count = len(frame) // 4
+    ink = (int.from_bytes(frame[0::4], "little") | int.from_bytes(frame[1::4], "little") |
+           int.from_bytes(frame[2::4], "little"))
+    return ink.to_bytes(count, "little")
 
 
 def xdotool(display: str, *args):
