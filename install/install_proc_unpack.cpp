@@ -129,7 +129,8 @@ bool CInstallProc::ExtractArchivesFrom(HMODULE module, uint32_t payloadFlags) {
             fw::LogStep(L"staging failed: the engine's volume could not take the files (0x%08lX)",
                         static_cast<unsigned long>(failure));
             DeleteFolderTree(staging_.Incoming(), true);
-            SetResult(config::kResultNotPlaced);
+            // A full volume is said as such; the engine folder is untouched either way.
+            SetResult(IsDiskFull(failure) ? config::kResultLowDiskSpace : config::kResultNotPlaced);
         } else if (last == kExtractWriteFailed && IsDiskFull(failure)) {
             // The package is whole; the work folder's volume is what lacks room.
             fw::LogStep(L"unpacking failed: the work folder's volume is full (0x%08lX)",

@@ -22,14 +22,15 @@ class SilentSwitchTest(SilentTestCase):
         env = self.env(VDB_FAULT=fault) if fault else None
         return self.run_installer("/s", *args, exe=self.exe, env=env)
 
-    def test_a_failed_step_ends_with_124_and_keeps_the_old_set(self):
-        for fault, step in (("fail:disk-full", "staging failed"),
-                            ("fail:rename:5,fail:deferral", "switch failed at")):
+    def test_a_failed_step_keeps_the_old_set(self):
+        # A full engine volume is low disk space (111); any other failed step is 124.
+        for fault, step, expected in (("fail:disk-full", "staging failed", 111),
+                                      ("fail:rename:5,fail:deferral", "switch failed at", 124)):
             with self.subTest(fault=fault):
                 code, log = self.run_with("/src:" + win(self.payload), fault=fault)
-                self.assertEqual(code, 124, log)
+                self.assertEqual(code, expected, log)
                 self.assertIn(step, log)
-                self.assertIn("result report 124", log)
+                self.assertIn(f"result report {expected}", log)
                 self.assertEqual(self.engine_snapshot(), self.old, log)
                 self.assertFalse((self.engine.parent / STAGING).exists(), "the staged set is removed")
                 self.assertEqual(list(self.engine.rglob("Tar*.tmp")), [])
