@@ -42,17 +42,18 @@ const wchar_t* OutcomeName(RunOutcome outcome) {
             return L"current";
         case RunOutcome::kRolledBack:
             return L"rolledback";
+        case RunOutcome::kNone:
+            return L"none";
         case RunOutcome::kFailed:
             break;
     }
     return L"failed";
 }
 
-RunOutcome OutcomeOf(config::ResultCode exitCode, bool rollback, bool current) {
+RunOutcome OutcomeOf(config::ResultCode exitCode, RunOutcome endedWell) {
     if (exitCode != config::kResultOk && exitCode != config::kResultRestartRequired)
         return RunOutcome::kFailed;
-    if (rollback) return RunOutcome::kRolledBack;
-    return current ? RunOutcome::kCurrent : RunOutcome::kInstalled;
+    return endedWell;
 }
 
 std::wstring LocalTimeIso8601() {

@@ -32,13 +32,14 @@ enum class RunOutcome {
     kCurrent,     // the release was already installed: nothing changed
     kFailed,      // ended with a code other than kResultOk or kResultRestartRequired
     kRolledBack,  // /rollback put the previous set back
+    kNone,        // the run installed nothing: an interactive window closed before installing
 };
 
 const wchar_t* OutcomeName(RunOutcome outcome);
 
-// The outcome of a run that ended with exitCode; rollback for /rollback, current when the
-// release was found already installed.
-RunOutcome OutcomeOf(config::ResultCode exitCode, bool rollback, bool current);
+// The outcome of a run that ended with exitCode: failed for a failure's code, otherwise
+// endedWell (what the run did).
+RunOutcome OutcomeOf(config::ResultCode exitCode, RunOutcome endedWell);
 
 // The record of a run that ended with exitCode and outcome: the release's times and identity
 // (the configuration's, which a silent run took from /src), the installed databases' times as

@@ -90,8 +90,8 @@ void SetInteractiveCaptions() {
     skin::SetMessageBoxCaptions(captions);
 }
 
-// outcome gets the result for the record: what the window ended with (the exit code stays 0).
-config::ResultCode RunInteractiveBranch(int showCommand, config::ResultCode& outcome) {
+// outcome gets what the run did, for the record (the exit code stays 0).
+config::ResultCode RunInteractiveBranch(int showCommand, windows::MainWindowOutcome& outcome) {
     fw::GdiplusScope gdiplus;
     Config().showSuite = true;
     SetupSkinFontsForLanguage();
@@ -107,12 +107,26 @@ config::ResultCode RunInteractiveBranch(int showCommand, config::ResultCode& out
         result = static_cast<config::ResultCode>(windows::RunMainWindow(showCommand, &outcome));
     } else {
         fw::LogStep(L"interactive: suite not installed, offering its web page");
+        outcome.code = config::kResultSuiteNotInstalled;
         int answer = skin::ShowSkinMessageBox(nullptr, GetInt(L"poplogo"),
                                               GetString(L"ERROR_NEED_INSTALL_MAIN_PRODUCT"), MB_YESNO,
                                               GetString(L"title"));
         if (answer == IDNO) sys::OpenUrl(GetString(L"product_link"));
     }
     return result;
+}
+
+// What an interactive run that ended well did, for the record.
+RunOutcome OutcomeOfWindow(const windows::MainWindowOutcome& window) {
+    switch (window.did) {
+        case windows::MainWindowOutcome::Did::kInstalled:
+            return RunOutcome::kInstalled;
+        case windows::MainWindowOutcome::Did::kFoundCurrent:
+            return RunOutcome::kCurrent;
+        case windows::MainWindowOutcome::Did::kNothing:
+            break;
+    }
+    return RunOutcome::kNone;
 }
 
 void ApplySwitches(const CCommandLine& switches) {
@@ -149,18 +163,17 @@ bool IsRestartPending() {
 
 // The end of a run that got past its guards: the restart code if asked for, the record (of
 // recorded when that differs from the exit code, as an interactive run's outcome does).
-// rollback and current say what a run that ended well did.
+// endedWell says what a run that ended well did.
 config::ResultCode FinishRun(config::ResultCode result, const AdminSwitches& admin,
-                             config::ResultCode recorded = config::kResultOk, bool rollback = false,
-                             bool current = false) {
+                             config::ResultCode recorded = config::kResultOk,
+                             RunOutcome endedWell = RunOutcome::kInstalled) {
     const bool restartPending = IsRestartPending();
     if (restartPending && admin.rebootCode && result == config::kResultOk) {
         fw::LogStep(L"restart needed: exit %d in place of %d", config::kResultRestartRequired, result);
         result = config::kResultRestartRequired;
     }
     const config::ResultCode recordedCode = recorded != config::kResultOk ? recorded : result;
-    WriteResultRecord(
-        CollectResultRecord(recordedCode, OutcomeOf(recordedCode, rollback, current), restartPending));
+    WriteResultRecord(CollectResultRecord(recordedCode, OutcomeOf(recordedCode, endedWell), restartPending));
     return result;
 }
 
@@ -256,12 +269,15 @@ config::ResultCode RunSession(HINSTANCE instance, const wchar_t* commandLine, in
 
     std::wstring rollbackValue;
     const bool rollback = switches.Lookup(L"rollback", rollbackValue);
-    config::ResultCode outcome = config::kResultOk;
+    windows::MainWindowOutcome window;
     bool current = false;
     config::ResultCode result = admin.verify ? RunVerifyBranch(silent)
                                 : rollback   ? RunRollbackBranch()
                                 : silent     ? RunSilentBranch(ownGuard, current)
-                                             : RunInteractiveBranch(showCommand, outcome);
+                                             : RunInteractiveBranch(showCommand, window);
+    const RunOutcome endedWell = rollback ? RunOutcome::kRolledBack
+                                 : silent ? (current ? RunOutcome::kCurrent : RunOutcome::kInstalled)
+                                          : OutcomeOfWindow(window);
 
     // Teardown, the same for both branches.
     traylink::StopTrayLink();
@@ -270,8 +286,7 @@ config::ResultCode RunSession(HINSTANCE instance, const wchar_t* commandLine, in
     fw::Module().Term();
     ::OleUninitialize();
     ::CoUninitialize();
-    if (!admin.verify)
-        result = FinishRun(result, admin, outcome, rollback, current);  // a check leaves no record
+    if (!admin.verify) result = FinishRun(result, admin, window.code, endedWell);  // a check leaves no record
     fw::LogStep(L"exit %d", result);
     return result;
 }

@@ -5,10 +5,12 @@
 
 #include "config/installer_config.h"
 #include "config/result_codes.h"
+#include "framework/pumping_wait.h"
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive/payload_extraction.h"
 #include "install/progress.h"
+#include "install/release_check.h"
 #include "install/script/shell.h"
 #include "install/suite_control/process_lookup.h"
 #include "install/suite_control/setup_marker.h"
@@ -35,6 +37,7 @@ CInstallProc::CInstallProc() {
     resultCode_ = choice.code;
     // Tells a later run's clean-up that this folder is in use.
     if (!workFolder_.empty()) workLock_ = HoldRunLock(workFolder_ + L"run.lock");
+    currentChecked_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
 }
 
 CInstallProc::~CInstallProc() {
@@ -72,12 +75,25 @@ bool CInstallProc::StartInstall(HWND notifyWindow, const wchar_t* suiteFolder) {
     return true;
 }
 
+bool CInstallProc::WaitForCurrentCheck(DWORD timeoutMs) {
+    if (currentChecked_ &&
+        fw::WaitPumpingMessages(currentChecked_.get(), timeoutMs) != fw::PumpedWait::kSignalled)
+        fw::LogStep(L"the already-current check did not end within %lu ms", timeoutMs);
+    return foundCurrent_;
+}
+
 void CInstallProc::CancelInstall() { ::InterlockedExchange(&cancel_, 1); }
 
 bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_CREATE) {
-        // Unpacking right away: a user who confirms late finds the files ready.
-        if (resultCode_ == config::kResultOk) ExtractPayload(false);
+        // The check a silent run makes, before anything is unpacked or touched (the archive
+        // library is loaded for it and unloaded again); then unpacking right away: a user who
+        // confirms late finds the files ready.
+        if (resultCode_ == config::kResultOk)
+            foundCurrent_ = IsReleaseCurrent(::GetModuleHandleW(nullptr), config::Config().payloadFlags,
+                                             config::Config().suiteFolder);
+        if (currentChecked_) ::SetEvent(currentChecked_.get());
+        if (resultCode_ == config::kResultOk && !foundCurrent_) ExtractPayload(false);
         result = 0;
         return true;
     }
@@ -99,6 +115,12 @@ void CInstallProc::OnThreadExit() { UnloadLibrary(); }
 // --- Installing -------------------------------------------------------------------------------
 
 bool CInstallProc::RunInstall() {
+    if (foundCurrent_) {
+        fw::LogStep(L"already current: nothing to change");
+        PostProgress(notifyWindow_, 90);
+        PostProgress(notifyWindow_, 100);
+        return true;
+    }
     if (resultCode_ != config::kResultOk) {
         // A failed or partial unpacking must not leave old and new signature files mixed:
         // the suite is left exactly as it was.

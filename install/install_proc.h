@@ -61,6 +61,13 @@ public:
 
     // Read only after the run (progress 100 seen, or SilentInstall returned).
     config::ResultCode ResultCode() const { return resultCode_; }
+    // With kResultOk: the release was found installed already, before anything of the suite
+    // was touched, and nothing changed.
+    bool FoundCurrent() const { return foundCurrent_; }
+    // Interactive: waits up to timeoutMs (dispatching the calling thread's messages) for the
+    // worker's "already current" check, made before it unpacks; true when the release is
+    // installed already. Any thread but the worker's.
+    bool WaitForCurrentCheck(DWORD timeoutMs);
     const std::wstring& WorkFolder() const { return workFolder_; }
     // Where the payload is (or will be) unpacked: the staging folder beside the engine root,
     // or "temp_files" in the work folder when the engine's volume has no room.
@@ -132,6 +139,8 @@ private:
     std::wstring suiteFolder_;
     HMODULE payloadModule_ = nullptr;  // the silent run's release, owned by the caller
     config::ResultCode resultCode_ = config::kResultOk;
+    std::atomic<bool> foundCurrent_{false};
+    fw::UniqueHandleNull currentChecked_;  // set once the interactive check is made
     ISilentNotifier* notifier_ = nullptr;
     DWORD loopThreadId_ = 0;  // the thread that runs the notifier's loop
     volatile LONG cancel_ = 0;

@@ -27,6 +27,7 @@ bool CInstallProc::RebuildDeltaSet() {
     switch (delta_.MatchInstalled(area.engineRoot)) {
         case DeltaFit::kCurrent:
             fw::LogStep(L"already current: nothing to change");
+            foundCurrent_ = true;
             return false;
         case DeltaFit::kNoBase:
             SetResult(config::kResultNoDeltaBase);

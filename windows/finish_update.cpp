@@ -35,8 +35,8 @@ void WaitForSuiteToRun(HANDLE skipWait) {
 
 }  // namespace
 
-void FinishUpdate(HANDLE skipWait) {
-    report::SendResultReport(config::kResultOk, true);
+void FinishUpdate(HANDLE skipWait, bool sendReport) {
+    if (sendReport) report::SendResultReport(config::kResultOk, true);
     if (config::Config().showSuite) {
         WaitForSuiteToRun(skipWait);
         if (install::MainProgramReplaced()) {

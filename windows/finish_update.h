@@ -7,11 +7,11 @@
 
 namespace windows {
 
-// Sends report code 0; with the show-suite flag waits up to ten seconds for the suite's
+// Sends report code 0 when sendReport; with the show-suite flag waits up to ten seconds for the suite's
 // running-instance mutex (less when skipWait, an event, is set meanwhile) and starts
 // "VaRazaVadi.exe" unless it was only staged for the next restart. The main window, which
 // closes right after, is not hidden first: under Wine without a window manager, hiding a
 // managed window waits seconds for the withdrawal to be confirmed.
-void FinishUpdate(HANDLE skipWait = nullptr);
+void FinishUpdate(HANDLE skipWait = nullptr, bool sendReport = true);
 
 }  // namespace windows

@@ -54,7 +54,7 @@ HWND CMainDlg::Create() { return fw::CWindowImpl::Create(nullptr, nullptr, L"", 
 
 void CMainDlg::CloseMainWindow(int exitCode, config::ResultCode reportCode) {
     fw::LogStep(L"main window: closing, report code %d", reportCode);
-    outcome_ = reportCode;
+    outcome_.code = reportCode;
     if (reportCode != config::kResultOk) report::SendResultReport(reportCode);
     // The shadow goes first: a layered window left without the window it surrounds shows as a
     // black rectangle until it is destroyed.

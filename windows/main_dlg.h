@@ -24,6 +24,7 @@
 #include "skin/som_wnd_manager.h"
 #include "skin/two_layer_progress_bar.h"
 #include "windows/config_dlg.h"
+#include "windows/main_window.h"
 
 namespace windows {
 
@@ -56,8 +57,8 @@ public:
     // Sends reportCode when it is not kResultOk, destroys the window and ends the loop with
     // exitCode.
     void CloseMainWindow(int exitCode, config::ResultCode reportCode);
-    // The result the window ended with: its report code (0 also when the user closed it idle).
-    config::ResultCode Outcome() const { return outcome_; }
+    // What the window ended with: its report code and, after kResultOk, what it did.
+    MainWindowOutcome Outcome() const { return outcome_; }
 
     // Idle, then checking the target (the self-protection tool runs), installing, and the
     // finished state that says the outcome of a success while the suite is started again.
@@ -144,7 +145,7 @@ private:
     skin::CSomBitmap* Banner();
 
     Phase phase_ = Phase::kIdle;
-    config::ResultCode outcome_ = config::kResultOk;
+    MainWindowOutcome outcome_;
     bool quitPosted_ = false;
     fw::UniqueHandleNull skipFinishWait_;  // set when the finished state is closed
     skin::CSomWnd* readerFocus_ = nullptr;

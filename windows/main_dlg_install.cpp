@@ -23,6 +23,8 @@ using config::GetString;
 
 constexpr int kProgressTop = 270;
 constexpr DWORD kResultDelayMs = 200;
+// The check lists the archives and reads the installed files: seconds at most.
+constexpr DWORD kCurrentCheckWaitMs = 60000;
 
 // The installing line's look, for the text that replaces "Installing..." at the end.
 std::wstring InstallingLineMarkup(const std::wstring& text) {
@@ -49,13 +51,17 @@ void CMainDlg::StartInstallation() {
     }
 
     // The tool runs while the window keeps answering (the wait dispatches its messages):
-    // nothing may be pressed meanwhile, and the window stays as it is.
+    // nothing may be pressed meanwhile, and the window stays as it is. A release installed
+    // already needs no lift: the worker only says it is done.
     const std::wstring& suite = Config().suiteFolder;
+    install::CInstallProc* worker = install::InteractiveWorker();
     phase_ = Phase::kLifting;
     install_.Enable(false);
     close_.Enable(false);
-    const bool lifted =
-        !sys::NeedsSelfProtectionLift() || sys::LiftSelfProtection(suite) != sys::SelfProtectionLift::kFailed;
+    const bool current = worker && worker->WaitForCurrentCheck(kCurrentCheckWaitMs);
+    if (!IsWindow()) return;
+    const bool lifted = current || !sys::NeedsSelfProtectionLift() ||
+                        sys::LiftSelfProtection(suite) != sys::SelfProtectionLift::kFailed;
     if (!IsWindow()) return;
     phase_ = Phase::kIdle;
     install_.Enable(true);
@@ -71,7 +77,6 @@ void CMainDlg::StartInstallation() {
         return;
     }
 
-    install::CInstallProc* worker = install::InteractiveWorker();
     phase_ = Phase::kInstalling;
     if (!worker || !worker->StartInstall(Handle(), suite.c_str())) {
         // No progress would ever come: the window would wait with its close button disabled.
@@ -130,10 +135,13 @@ void CMainDlg::OnInstallResult() {
     const config::ResultCode code = worker ? worker->ResultCode() : config::kResultNoWorker;
     fw::LogStep(L"main window: worker result %d", code);
     if (code == config::kResultOk) {
+        // Found installed already: nothing changed, and like any such run it is not reported.
+        const bool current = worker->FoundCurrent();
+        outcome_.did = current ? MainWindowOutcome::Did::kFoundCurrent : MainWindowOutcome::Did::kInstalled;
         const bool restartPending = !install::PendingEngineReplacements(Config().suiteFolder).empty();
         ShowFinishedState(restartPending);
         skipFinishWait_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        FinishUpdate(skipFinishWait_.get());
+        FinishUpdate(skipFinishWait_.get(), !current);
         if (IsWindow()) CloseMainWindow(0, config::kResultOk);
         return;
     }

@@ -7,7 +7,7 @@
 
 namespace windows {
 
-int RunMainWindow(int showCommand, config::ResultCode* outcome) {
+int RunMainWindow(int showCommand, MainWindowOutcome* outcome) {
     fw::CMessageLoop loop;
     fw::Module().AddMessageLoop(&loop);
     int code = 0;

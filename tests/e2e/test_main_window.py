@@ -27,6 +27,7 @@ EVENT_FOCUS, EVENT_VALUE = 0x8005, 0x800E
 ACCESSIBLE_CHILD = re.compile(r"child (\d+) role=0x([0-9A-F]+) state=0x([0-9A-F]+) at=(-?\d+),(-?\d+),(\d+),(\d+) "
                               r"name=(.*) value=(.*)$")
 ID_INSTALL, ID_CLOSE, ID_PROGRESS, IDOK = 5000, 8, 0xFFFF, 1
+RECORD_KEY = r"SOFTWARE\Tarvo Halvex\OfflineUpdate"
 
 
 class MainWindowCase(SilentTestCase):
@@ -147,6 +148,34 @@ class MainWindowTest(MainWindowCase):
                 self.assertIn("main window: closing, report code 0", log)
                 self.assertNotIn("installation started", log)
                 self.assertFalse(self.engine.exists() and any(self.engine.rglob("emalware.*")))
+
+
+    def test_the_record_tells_an_idle_close_from_a_release_found_installed(self):
+        run, window = self.start_window()
+        self.post(window, WM_KEYDOWN, VK_ESCAPE, 1)
+        log = self.finish(run, 60)
+        record = self.machine_values(RECORD_KEY)
+        self.assertEqual((record["LastResult"], record["LastOutcome"]), (0, "none"), log)
+
+        # The same release again: found installed before the suite is touched, said as done.
+        payload = vdbsilent.payload_variant()
+        code, log = self.run_silent(payload)
+        self.assertEqual(code, 0, log)
+        installed, journal = self.engine_snapshot(), self.suite.journal()
+        run, window = self.start_window(payload)
+        self.post(window, WM_COMMAND, ID_INSTALL)
+        log = self.finish(run)
+        self.assertIn("already current: nothing to change", log)
+        self.assertIn("main window: finished, ID_UPDATE_PROMPT_DONE", log)
+        self.assertNotIn("action script", log)
+        self.assertNotIn("result report", log, "a release found installed is not reported")
+        self.assertEqual(self.engine_snapshot(), installed)
+        events = [(e.component, e.event) for e in self.suite.journal()[len(journal):] if e.component != "baselib"]
+        # No self-protection lift, shutdown or restart; the suite is shown as after a success.
+        self.assertEqual([event for event in events if event[0] != "main"], [], events)
+        self.assertIn(("main", "start"), events)
+        record = self.machine_values(RECORD_KEY)
+        self.assertEqual((record["LastResult"], record["LastOutcome"]), (0, "current"), log)
 
 
 class NewerDatabaseTest(MainWindowCase):

@@ -9,25 +9,28 @@
 namespace {
 
 // LastOutcome: what a deployment tool's report shows beside the exit code.
-TEST(RunOutcome, FollowsTheExitCodeAndTheKindOfRun) {
+TEST(RunOutcome, FollowsTheExitCodeAndWhatTheRunDid) {
+    using app::RunOutcome;
     const struct {
         config::ResultCode exitCode;
-        bool rollback, current;
+        RunOutcome endedWell;
         const wchar_t* expected;
     } cases[] = {
-        {config::kResultOk, false, false, L"installed"},
-        {config::kResultRestartRequired, false, false, L"installed"},
-        {config::kResultOk, false, true, L"current"},
-        {config::kResultOk, true, false, L"rolledback"},
-        {config::kResultRestartRequired, true, false, L"rolledback"},
-        {config::kResultDatabaseNewer, false, false, L"failed"},
-        {config::kResultNoPreviousSet, true, false, L"failed"},
-        {config::kResultNotPlaced, false, true, L"failed"},
-        {config::kResultBadSignature, false, false, L"failed"},
+        {config::kResultOk, RunOutcome::kInstalled, L"installed"},
+        {config::kResultRestartRequired, RunOutcome::kInstalled, L"installed"},
+        {config::kResultOk, RunOutcome::kCurrent, L"current"},
+        {config::kResultOk, RunOutcome::kRolledBack, L"rolledback"},
+        {config::kResultRestartRequired, RunOutcome::kRolledBack, L"rolledback"},
+        {config::kResultOk, RunOutcome::kNone, L"none"},  // a window closed before installing
+        {config::kResultDatabaseNewer, RunOutcome::kInstalled, L"failed"},
+        {config::kResultNoPreviousSet, RunOutcome::kRolledBack, L"failed"},
+        {config::kResultNotPlaced, RunOutcome::kCurrent, L"failed"},
+        {config::kResultSuiteNotInstalled, RunOutcome::kNone, L"failed"},  // interactive, no suite
+        {config::kResultBadSignature, RunOutcome::kInstalled, L"failed"},
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(app::OutcomeName(app::OutcomeOf(c.exitCode, c.rollback, c.current)), c.expected)
-            << c.exitCode << " rollback " << c.rollback << " current " << c.current;
+        EXPECT_STREQ(app::OutcomeName(app::OutcomeOf(c.exitCode, c.endedWell)), c.expected)
+            << c.exitCode << " ended well as " << static_cast<int>(c.endedWell);
 }
 
 TEST(LocalTimeIso8601, DateTimeAndOffset) {
