@@ -90,6 +90,8 @@ bool IsWellFormed(const SwapJournal& journal) {
     for (const JournalEntry& entry : journal.entries) {
         // The journal names paths that are renamed with the installer's rights.
         if (!IsStoredItemPath(entry.item) || !seen.insert(Lower(entry.item)).second) return false;
+        // Only a rollback's kept file is renamed at the restart from where it lies, unread.
+        if (entry.atRestart && journal.incomingFolder != L"previous") return false;
     }
     return true;
 }

@@ -81,6 +81,11 @@ config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& jour
                 fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
                 return config::kResultNoPreviousSet;
             }
+            if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
+                fw::LogStep(L"rollback: the previous set's %ls cannot be read (error %lu): nothing placed",
+                            item.c_str(), error);
+                return config::kResultNotPlaced;
+            }
             fw::LogStep(
                 L"rollback: the previous set's %ls cannot be read now (error %lu): it goes back at the "
                 L"next restart",

@@ -273,6 +273,9 @@ TEST_F(SetSwitchTest, ARollbackToASetWithAHeldFileHandsThatFileToTheRestart) {
     install::SwapJournal read;
     ASSERT_TRUE(install::ReadJournal(area.Journal(), read));
     EXPECT_TRUE(read.entries.back().atRestart);
+    read.incomingFolder = L"new";
+    EXPECT_FALSE(install::IsWellFormed(read)) << "only a kept file is renamed unread";
+    read.incomingFolder = L"previous";
     install::CSetSwitch rehearsal(area, read);
     EXPECT_TRUE(rehearsal.IncomingWhole()) << "a crash now is not taken for a torn file";
     ASSERT_TRUE(::DeleteFileW(area.Journal().c_str()));
