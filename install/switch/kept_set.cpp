@@ -5,7 +5,9 @@
 
 #include "framework/run_log.h"
 #include "framework/unique_handle.h"
+#include "install/lower_case.h"
 #include "install/switch/folder_tree.h"
+#include "install/switch/restart_pending.h"
 #include "install/switch/set_manifest.h"
 
 namespace install {
@@ -52,12 +54,25 @@ bool Retire(const StagingArea& area) {
 
 }  // namespace
 
+bool PreviousSetWaitsForRestart(const StagingArea& area) {
+    const std::wstring folder = Lower(area.Previous()) + L"\\";
+    for (const std::wstring& source : PendingRenameSources(ReadPendingRenames()))
+        if (Lower(source).compare(0, folder.size(), folder) == 0) return true;
+    return false;
+}
+
 void RemoveRetiredSet(const StagingArea& area) {
     if (IsFolder(area.Retired())) DeleteFolderTree(area.Retired(), true);
     ::DeleteFileW(area.RetiredManifest().c_str());
 }
 
 void KeepOutgoingAsPrevious(const StagingArea& area) {
+    if (PreviousSetWaitsForRestart(area)) {
+        // Renaming previous\ would move the registered rename's source away.
+        fw::LogStep(L"the previous set waits in %ls until the restart has put back a file in use",
+                    area.Outgoing().c_str());
+        return;
+    }
     if (!IsFolder(area.Outgoing()) && IsFolder(area.Previous()) && !Exists(area.PreviousManifest())) {
         // A crash between the two renames that make the outgoing set the previous one.
         if (MoveDurably(area.OutgoingManifest(), area.PreviousManifest())) {

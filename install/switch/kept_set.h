@@ -8,7 +8,12 @@
 
 namespace install {
 
+// Until the restart has run a rename registered from the previous folder (a rollback's held
+// file), previous\ stays where it is and the outgoing set waits under its own name.
 void KeepOutgoingAsPrevious(const StagingArea& area);
+
+// Whether a rename registered for the next restart takes its file from previous\.
+bool PreviousSetWaitsForRestart(const StagingArea& area);
 
 // Deletes retired\ and retired.txt: what a crash after the last rename can leave.
 void RemoveRetiredSet(const StagingArea& area);

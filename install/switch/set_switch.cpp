@@ -7,9 +7,11 @@
 #include "framework/run_log.h"
 #include "install/archive/crc32.h"
 #include "install/fault_points.h"
+#include "install/lower_case.h"
 #include "install/switch/engine_files.h"
 #include "install/switch/folder_tree.h"
 #include "install/switch/kept_set.h"
+#include "install/switch/restart_pending.h"
 #include "install/switch/set_manifest.h"
 #include "install/switch/staged_flush.h"
 
@@ -24,6 +26,12 @@ bool IsWhole(const std::wstring& path, const JournalEntry& entry) {
     uint64_t size = 0;
     uint32_t crc = 0;
     return FileSizeAndCrc(path, size, crc) && size == entry.size && crc == entry.crc;
+}
+
+bool IsRegisteredForRestart(const std::wstring& source) {
+    for (const std::wstring& registered : PendingRenameSources(ReadPendingRenames()))
+        if (Lower(registered) == Lower(source)) return true;
+    return false;
 }
 
 bool RegisterForRestart(const std::wstring& staged, const std::wstring& target) {
@@ -86,6 +94,7 @@ bool CSetSwitch::Place(size_t i) {
     const auto deferred = records_.deferred.find(i);
     if (deferred != records_.deferred.end()) return ResumeDeferral(i, deferred->second);
     if (!journal_.entries[i].incoming) return TakeOut(i);
+    if (journal_.entries[i].atRestart) return HandToRestart(i);
     const std::wstring target = Target(i);
     const std::wstring incoming = Incoming(i);
     const std::wstring outgoing = Outgoing(i);
@@ -126,6 +135,23 @@ bool CSetSwitch::Defer(size_t i, const std::wstring& reason) {
                  target.c_str(), ::GetLastError());
     records_.deferred[i] = beside;
     return StageForRestart(i, beside, reason);
+}
+
+// A kept file held open: neither read nor moved now, the restart renames it from where it lies
+// (KeepOutgoingAsPrevious leaves that folder alone until then).
+bool CSetSwitch::HandToRestart(size_t i) {
+    const std::wstring target = Target(i);
+    const std::wstring incoming = Incoming(i);
+    if (!Exists(incoming)) return Exists(target);  // a restart since has put it in place
+    KeepOldBytes(i);
+    if (FaultAt(L"deferral") || !RegisterForRestart(incoming, target)) {
+        fw::LogStep(L"cannot register %ls for the next restart (error %lu)", target.c_str(),
+                    ::GetLastError());
+        return false;
+    }
+    NoteReplacementAtRestart(target);
+    fw::LogStep(L"handed %ls to the next restart (the kept %ls is in use)", target.c_str(), incoming.c_str());
+    return true;
 }
 
 // The incoming file beside its target and registered for the restart; the old bytes are kept.
@@ -187,6 +213,12 @@ bool CSetSwitch::Back(size_t i) {
         // The old file is still in place; what the outgoing folder holds is only its copy.
         if (Exists(incoming) || !Exists(outgoing)) return true;
     }
+    if (entry.atRestart && IsRegisteredForRestart(incoming)) {
+        fw::LogStep(
+            L"cannot withdraw the restart replacement of %ls: the next start after the restart puts it back",
+            target.c_str());
+        return false;
+    }
     // Nothing takes an incoming file away but its rename into place (or a deferral, above).
     if (entry.incoming && !Exists(incoming) && Exists(target)) {
         if (!::MoveFileExW(target.c_str(), incoming.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -207,7 +239,7 @@ bool CSetSwitch::Back(size_t i) {
 bool CSetSwitch::IncomingWhole() const {
     for (size_t i = 0; i < journal_.entries.size(); ++i) {
         const JournalEntry& entry = journal_.entries[i];
-        if (!entry.incoming) continue;
+        if (!entry.incoming || entry.atRestart) continue;  // a held kept file cannot be read
         const auto deferred = records_.deferred.find(i);
         // Staged, waiting beside its target for the restart, or in place (a restart since the
         // crash may have done the waiting rename).
@@ -251,6 +283,8 @@ bool CSetSwitch::RollBack() {
 std::vector<std::wstring> CSetSwitch::RestartTargets() const {
     std::vector<std::wstring> targets;
     for (const auto& deferred : records_.deferred) targets.push_back(Target(deferred.first));
+    for (size_t i = 0; i < journal_.entries.size(); ++i)
+        if (journal_.entries[i].atRestart) targets.push_back(Target(i));
     return targets;
 }
 
@@ -260,7 +294,7 @@ void CSetSwitch::Commit() {
         const JournalEntry& entry = journal_.entries[i];
         if (Exists(Outgoing(i)))
             manifest.had.push_back(entry.item);
-        else if (entry.incoming && !records_.deferred.count(i))
+        else if (entry.incoming && !records_.deferred.count(i) && !(entry.atRestart && Exists(Target(i))))
             manifest.added.push_back(entry.item);
     }
     // A switch that only added files moved none out: its set is the folder all the same.

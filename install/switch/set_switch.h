@@ -53,6 +53,7 @@ private:
     bool Place(size_t i);
     bool TakeOut(size_t i);
     bool Defer(size_t i, const std::wstring& reason);
+    bool HandToRestart(size_t i);
     bool StageForRestart(size_t i, const std::wstring& beside, const std::wstring& reason);
     bool ResumeDeferral(size_t i, const std::wstring& beside);
     void KeepOldBytes(size_t i);

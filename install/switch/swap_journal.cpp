@@ -57,6 +57,9 @@ bool ParseEntry(const std::wstring& line, JournalEntry& entry) {
         if (!ParseDecimal(rest, pos, 19, entry.size) || pos >= rest.size() || !ParseCrc(rest, pos, entry.crc))
             return false;
         entry.item = rest.substr(pos);
+    } else if (StartsWith(line, L"restart ", rest)) {
+        entry.atRestart = true;
+        entry.item = rest;
     } else if (StartsWith(line, L"remove ", rest)) {
         entry.incoming = false;
         entry.item = rest;
@@ -87,6 +90,8 @@ bool IsWellFormed(const SwapJournal& journal) {
     for (const JournalEntry& entry : journal.entries) {
         // The journal names paths that are renamed with the installer's rights.
         if (!IsStoredItemPath(entry.item) || !seen.insert(Lower(entry.item)).second) return false;
+        // Only a rollback's kept file is renamed at the restart from where it lies, unread.
+        if (entry.atRestart && journal.incomingFolder != L"previous") return false;
     }
     return true;
 }
@@ -94,7 +99,9 @@ bool IsWellFormed(const SwapJournal& journal) {
 bool WriteJournal(const std::wstring& path, const SwapJournal& journal) {
     std::wstring text = std::wstring(kJournalHeader) + L"\r\nincoming " + journal.incomingFolder + L"\r\n";
     for (const JournalEntry& entry : journal.entries) {
-        if (entry.incoming) {
+        if (entry.atRestart) {
+            text += L"restart " + entry.item + L"\r\n";
+        } else if (entry.incoming) {
             wchar_t head[48];
             std::swprintf(head, 48, L"put %llu %08X ", static_cast<unsigned long long>(entry.size),
                           static_cast<unsigned>(entry.crc));

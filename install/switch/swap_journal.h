@@ -20,6 +20,9 @@ struct JournalEntry {
     bool incoming = true;  // false: the target only leaves (a rollback to a set without it)
     uint64_t size = 0;     // of the incoming file
     uint32_t crc = 0;
+    // A kept file another program holds: it cannot be read or moved now, so the restart renames
+    // it into place from where it lies, and no size or CRC is known (the recovery does not check it).
+    bool atRestart = false;
 };
 
 struct SwapJournal {

@@ -69,21 +69,30 @@ config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& jour
     }
     journal = SwapJournal();
     journal.incomingFolder = L"previous";
+    std::vector<JournalEntry> held;
     for (const std::wstring& item : previous.had) {
         JournalEntry entry;
         entry.item = item;
         const std::wstring kept = area.Previous() + L"\\" + item;
         if (!FileSizeAndCrc(kept, entry.size, entry.crc)) {
-            // A file another program holds is there all the same: the set is, only not now.
+            // A file another program holds is there all the same: the restart puts it in place.
             const DWORD error = ::GetLastError();
-            if (::PathFileExistsW(kept.c_str())) {
-                fw::LogStep(
-                    L"rollback: the previous set's %ls cannot be read now (error %lu): nothing placed",
-                    item.c_str(), error);
+            if (!::PathFileExistsW(kept.c_str())) {
+                fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
+                return config::kResultNoPreviousSet;
+            }
+            if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
+                fw::LogStep(L"rollback: the previous set's %ls cannot be read (error %lu): nothing placed",
+                            item.c_str(), error);
                 return config::kResultNotPlaced;
             }
-            fw::LogStep(L"rollback: the previous set lacks %ls", item.c_str());
-            return config::kResultNoPreviousSet;
+            fw::LogStep(
+                L"rollback: the previous set's %ls cannot be read now (error %lu): it goes back at the "
+                L"next restart",
+                item.c_str(), error);
+            entry.atRestart = true;
+            held.push_back(entry);
+            continue;
         }
         journal.entries.push_back(entry);
     }
@@ -93,6 +102,8 @@ config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& jour
         entry.incoming = false;
         journal.entries.push_back(entry);
     }
+    // Last: a restart rename once registered cannot be withdrawn, so nothing may fail after it.
+    journal.entries.insert(journal.entries.end(), held.begin(), held.end());
     fw::LogStep(L"rollback: returning to the previous set (%u files back, %u removed)",
                 static_cast<unsigned>(previous.had.size()), static_cast<unsigned>(previous.added.size()));
     return config::kResultOk;

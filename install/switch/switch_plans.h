@@ -35,8 +35,9 @@ config::ResultCode PlanInstallSwitch(const StagingArea& area, const std::vector<
 
 // The way back to the previous set: its files in, the files the last switch added out.
 // kResultOk, or kResultNoPreviousSet when there is no previous set or it lacks one of its
-// files; a record of it that cannot be read is set aside. kResultNotPlaced when one of its
-// files is there but cannot be read now (held).
+// files; a record of it that cannot be read is set aside. A file of it that is there but cannot
+// be read now (held) becomes an entry given to the restart (JournalEntry::atRestart), last;
+// kResultNotPlaced when one cannot be read for another reason.
 config::ResultCode PlanRollbackSwitch(const StagingArea& area, SwapJournal& journal);
 
 }  // namespace install

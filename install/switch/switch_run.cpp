@@ -8,6 +8,7 @@
 #include "install/fault_points.h"
 #include "install/suite_control/setup_marker.h"
 #include "install/switch/folder_tree.h"
+#include "install/switch/kept_set.h"
 #include "install/switch/set_switch.h"
 
 namespace install {
@@ -17,6 +18,11 @@ SwitchRunResult RunSetSwitch(const StagingArea& area, const SwapJournal& journal
     if (::PathFileExistsW(area.Journal().c_str())) {
         // Left by a run whose switch the start could not settle: never overwritten.
         fw::LogStep(L"an unsettled switch is recorded in %ls: nothing placed", area.Journal().c_str());
+        return SwitchRunResult::kLeftForNextStart;
+    }
+    if (PreviousSetWaitsForRestart(area)) {
+        // A rollback handed a file to the restart: a switch now would be overwritten by it.
+        fw::LogStep(L"a file of the last rollback waits for the restart: nothing placed");
         return SwitchRunResult::kLeftForNextStart;
     }
     if (journal.entries.empty()) {

@@ -14,6 +14,7 @@ from vdbsilent import FAULTS_EXE, STAGING, SilentTestCase, faults_variant, new_f
 
 JOURNAL = "TarvoInstallJournal 1\r\nincoming new\r\n"
 VICTIM = b"a file outside the engine folder"
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 
 
 def record(text: str, odd=False) -> bytes:
@@ -139,6 +140,42 @@ class SilentStagingTest(SilentTestCase):
         vdbwine.end_session(self.prefix)
         vdbwine.run_wine(self.prefix, ["wineboot", "-r"], timeout=120)
         vdbwine.end_session(self.prefix)
+        self.assertEqual(self.engine_snapshot(), old)
+
+    def test_a_rollback_whose_kept_file_is_held_hands_it_to_the_restart(self):
+        old = self.reset_to_old()
+        code, log = self.install()
+        self.assertEqual(code, 0, log)
+        changed = next(rel for rel in new_files() if rel in old and new_files()[rel] != old[rel])
+        kept = self.staging.joinpath("previous", *changed.split("\\"))
+        deepscan = self.suite.windows_path + "\\deepscan\\"
+        target = deepscan + "SDEng\\" + changed
+        with self.hold("hold-file", win(kept)):
+            code, log = self.run_installer("/s", "/rollback", "/rebootcode", exe=self.exe)
+            # Wine hands Linux only the low byte of an exit code; the log has all of it.
+            self.assertEqual(code, 3010 & 0xFF, log)
+            self.assertTrue(log.rstrip().endswith("exit 3010"), log)
+            self.assertIn(f"handed {target} to the next restart", log)
+            snapshot = self.engine_snapshot()
+            self.assertEqual(snapshot.pop(changed), new_files()[changed], "until the restart")
+            self.assertEqual(snapshot, {k: v for k, v in old.items() if k != changed}, log)
+            pending = vdbwine.run_wine(self.prefix, ["reg", "query", SESSION_MANAGER, "/v",
+                                                     "PendingFileRenameOperations"],
+                                       capture_output=True, text=True).stdout.lower()
+            source = deepscan + STAGING + "\\previous\\" + changed
+            self.assertIn(f"\\??\\{source}".lower(), pending)
+            self.assertIn(f"!\\??\\{target}".lower(), pending)
+        # The restart carries the rename out; the next start then keeps the rolled-back release.
+        vdbwine.end_session(self.prefix)
+        vdbwine.run_wine(self.prefix, ["wineboot", "-r"], timeout=120)
+        vdbwine.end_session(self.prefix)
+        self.assertEqual(self.engine_snapshot(), old)
+        code, log = self.install(source=self.work / "absent.exe")
+        self.assertEqual(code, 123, log)
+        self.assertIn("previous set kept in", log)
+        self.assertFalse((self.staging / "outgoing").exists())
+        self.assertFalse((self.staging / "retired").exists())
+        self.assertEqual(kept.read_bytes(), new_files()[changed], "the rolled-back release is the previous set")
         self.assertEqual(self.engine_snapshot(), old)
 
     def test_the_staged_files_and_the_journal_reach_the_disk_before_the_renames(self):

@@ -11,6 +11,7 @@
 #include "install/fault_points.h"
 #include "install/switch/folder_tree.h"
 #include "install/switch/kept_set.h"
+#include "install/switch/restart_pending.h"
 #include "install/switch/set_manifest.h"
 #include "install/switch/set_switch.h"
 #include "install/switch/staging_area.h"
@@ -253,18 +254,70 @@ TEST_F(SetSwitchTest, ASwitchThatOnlyAddsFilesIsKeptAsThePreviousSet) {
     EXPECT_EQ(previous.added, std::vector<std::wstring>{L"bd\\added.dat"}) << "a rollback removes it again";
 }
 
-TEST_F(SetSwitchTest, ARollbackToASetWithAHeldFileIsRefusedForNowNotForGood) {
-    WriteFileBytes(area.Previous() + L"\\bd\\a.dat", "old bd\\a.dat");
-    ASSERT_TRUE(install::WriteManifest(area.PreviousManifest(), {{L"bd\\a.dat"}, {}}));
-    install::SwapJournal journal;
-    HANDLE held = ::CreateFileW((area.Previous() + L"\\bd\\a.dat").c_str(), GENERIC_READ, 0, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+// A kept file held without sharing can be neither read nor moved: the restart renames it from
+// previous\, which stays where it is until then, while every other file goes back now.
+TEST_F(SetSwitchTest, ARollbackToASetWithAHeldFileHandsThatFileToTheRestart) {
+    for (const wchar_t* item : {L"bd\\a.dat", L"bd\\b.dat"}) {
+        WriteFileBytes(Target(item), "new " + std::string(item, item + 8));
+        WriteFileBytes(area.Previous() + L"\\" + item, "old " + std::string(item, item + 8));
+    }
+    ASSERT_TRUE(install::WriteManifest(area.PreviousManifest(), {{L"bd\\a.dat", L"bd\\b.dat"}, {}}));
+    const std::wstring kept = area.Previous() + L"\\bd\\a.dat";
+    HANDLE held = ::CreateFileW(kept.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 124);
+    install::SwapJournal journal;
+    ASSERT_EQ(install::PlanRollbackSwitch(area, journal), 0);
+    ASSERT_EQ(journal.entries.size(), 2u);
+    EXPECT_TRUE(journal.entries.back().atRestart) << "handed to the restart last";
+    ASSERT_TRUE(install::WriteJournal(area.Journal(), journal));
+    install::SwapJournal read;
+    ASSERT_TRUE(install::ReadJournal(area.Journal(), read));
+    EXPECT_TRUE(read.entries.back().atRestart);
+    read.incomingFolder = L"new";
+    EXPECT_FALSE(install::IsWellFormed(read)) << "only a kept file is renamed unread";
+    read.incomingFolder = L"previous";
+    install::CSetSwitch rehearsal(area, read);
+    EXPECT_TRUE(rehearsal.IncomingWhole()) << "a crash now is not taken for a torn file";
+    ASSERT_TRUE(::DeleteFileW(area.Journal().c_str()));
+
+    EXPECT_EQ(install::RunSetSwitch(area, journal, 1, nullptr), install::SwitchRunResult::kSwitched);
     ::CloseHandle(held);
-    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 0);
-    ::DeleteFileW((area.Previous() + L"\\bd\\a.dat").c_str());
+    const auto pending = install::ReadPendingRenames();
+    const auto sources = install::PendingRenameSources(pending);
+    const auto targets = install::PendingRenameTargets(pending);
+    const auto at = std::find(sources.begin(), sources.end(), kept);
+    ASSERT_NE(at, sources.end()) << "registered from the kept file itself";
+    EXPECT_EQ(targets[at - sources.begin()], Target(L"bd\\a.dat"));
+    EXPECT_EQ(ReadFileBytes(Target(L"bd\\b.dat")), "old bd\\b.dat");
+    EXPECT_EQ(ReadFileBytes(kept), "old bd\\a.dat") << "the commit leaves the restart's source";
+    EXPECT_EQ(ReadFileBytes(area.Outgoing() + L"\\bd\\a.dat"), "new bd\\a.dat") << "kept for the way back";
+    EXPECT_TRUE(install::PreviousSetWaitsForRestart(area));
+    EXPECT_EQ(install::RunSetSwitch(area, journal, 1, nullptr), install::SwitchRunResult::kLeftForNextStart)
+        << "no switch before the restart";
+
+    // The restart, then the next start's last step of the commit.
+    ASSERT_TRUE(::MoveFileExW(kept.c_str(), Target(L"bd\\a.dat").c_str(), MOVEFILE_REPLACE_EXISTING));
+    HKEY session = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                              KEY_SET_VALUE, &session),
+              ERROR_SUCCESS);
+    ::RegDeleteValueW(session, L"PendingFileRenameOperations");
+    ::RegCloseKey(session);
+    install::KeepOutgoingAsPrevious(area);
+    install::SetManifest previous;
+    ASSERT_TRUE(install::ReadManifest(area.PreviousManifest(), previous));
+    EXPECT_EQ(previous.had, (std::vector<std::wstring>{L"bd\\b.dat", L"bd\\a.dat"}));
+    EXPECT_EQ(ReadFileBytes(area.Previous() + L"\\bd\\a.dat"), "new bd\\a.dat");
+    EXPECT_FALSE(FileExists(area.Retired()));
+    EXPECT_FALSE(FileExists(area.Outgoing()));
+}
+
+TEST_F(SetSwitchTest, ARollbackWithoutAPreviousSetIsRefused) {
+    install::SwapJournal journal;
     EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 125);
+    WriteFileBytes(area.Previous() + L"\\bd\\a.dat", "old bd\\a.dat");
+    ASSERT_TRUE(install::WriteManifest(area.PreviousManifest(), {{L"bd\\a.dat", L"bd\\gone.dat"}, {}}));
+    EXPECT_EQ(install::PlanRollbackSwitch(area, journal), 125) << "a kept file missing";
 }
 
 }  // namespace
