@@ -9,6 +9,7 @@
 #include "framework/result_macros.h"
 #include "framework/run_log.h"
 #include "install/archive/payload_extraction.h"
+#include "install/delta/delta_manifest.h"
 #include "install/progress.h"
 #include "install/release_check.h"
 #include "install/script/shell.h"
@@ -89,9 +90,15 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARA
         // The check a silent run makes, before anything is unpacked or touched (the archive
         // library is loaded for it and unloaded again); then unpacking right away: a user who
         // confirms late finds the files ready.
-        if (resultCode_ == config::kResultOk)
-            foundCurrent_ = IsReleaseCurrent(::GetModuleHandleW(nullptr), config::Config().payloadFlags,
-                                             config::Config().suiteFolder);
+        // A program that carries no databases (the unpacked base build) has nothing to compare:
+        // it is never taken for an installed release.
+        const HMODULE self = ::GetModuleHandleW(nullptr);
+        DeltaManifest delta;
+        const bool carries =
+            config::Config().payloadFlags != 0 || ReadDeltaManifest(self, delta) == DeltaManifestRead::kRead;
+        if (resultCode_ == config::kResultOk && carries)
+            foundCurrent_ =
+                IsReleaseCurrent(self, config::Config().payloadFlags, config::Config().suiteFolder);
         if (currentChecked_) ::SetEvent(currentChecked_.get());
         if (resultCode_ == config::kResultOk && !foundCurrent_) ExtractPayload(false);
         result = 0;
