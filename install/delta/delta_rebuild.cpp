@@ -6,7 +6,7 @@
 #include <new>
 
 #include "config/result_codes.h"
-#include "config/sha256.h"
+#include "framework/crypt_digest.h"
 #include "framework/result_macros.h"
 #include "framework/unique_handle.h"
 #include "install/archive/crc32.h"
@@ -148,7 +148,7 @@ private:
         FW_RETURN_IF(!in, config::kResultExtractionFailed, L"%ls cannot be read (error %lu)",
                      current_.path.c_str(), ::GetLastError());
         std::vector<unsigned char> buffer(kIoPiece);
-        config::CSha256 sha;
+        fw::CCryptDigest sha(CALG_SHA_256, PROV_RSA_AES);
         uint64_t size = 0;
         uint32_t crc = 0;
         for (;;) {
@@ -165,7 +165,7 @@ private:
     }
 
     bool Matches(uint64_t size, uint32_t crc, const unsigned char* data, size_t length) {
-        config::CSha256 sha;
+        fw::CCryptDigest sha(CALG_SHA_256, PROV_RSA_AES);
         sha.Update(data, length);
         return CheckAgainstSet(size, crc, sha.HexDigest());
     }

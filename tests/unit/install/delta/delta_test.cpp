@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/result_codes.h"
-#include "config/sha256.h"
+#include "framework/crypt_digest.h"
 #include "install/archive/crc32.h"
 #include "install/delta/delta_manifest.h"
 #include "install/delta/delta_rebuild.h"
@@ -43,7 +43,7 @@ std::string Crc(const std::string& bytes) {
 }
 
 std::string Sha(const std::string& bytes) {
-    config::CSha256 sha;
+    fw::CCryptDigest sha(CALG_SHA_256, PROV_RSA_AES);
     sha.Update(bytes.data(), bytes.size());
     const std::wstring hex = sha.HexDigest();
     return std::string(hex.begin(), hex.end());
